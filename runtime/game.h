@@ -1,0 +1,92 @@
+// The compiled-in game definition: everything that differs from game to game
+// is data in one constant record, plus the hacks-and-hooks unit that acts on it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct Machine;
+
+// One option row; the host's own settings use the same type.
+struct GameSetting {
+    const char* name;          // settings key
+    const char* label;
+    const char* hint;
+    uint32_t kind;             // 0 bool, 1 choice
+    uint32_t default_index;
+    const char* const* choices; // ended by nullptr; used when kind is 1
+};
+
+// A stretch of Amiga RAM whose CRC proves the expected game code is there.
+struct GameAnchor {
+    uint32_t address;
+    uint32_t length;
+    uint32_t crc;
+};
+
+struct GameHook {
+    uint32_t pc;                // even chip or slow RAM address of the replaced instruction
+    const GameAnchor* anchor;
+    int (*run)(Machine* m, uint32_t value); // non-zero: did the instruction's work itself
+};
+
+struct GameHack {
+    GameSetting setting;
+    const GameHook* hooks;
+    uint32_t hook_count;
+    void (*per_frame)(Machine* m); // after every frame while the hack is on, or nullptr
+};
+
+struct GameDisk {
+    const char* stem;   // writable copy "<pref><stem>.adf", settings key "disk.<stem>"
+    const char* label;  // shown to the user
+    int32_t writable;
+    bool (*identify)(const uint8_t* bytes, size_t size); // or nullptr
+};
+
+struct GameKey {
+    uint16_t scancode;   // SDL scancode
+    uint8_t amiga_code;  // Amiga raw key code
+};
+
+struct GameCommand {
+    const char* name;
+    const char* label;
+    uint8_t amiga_code;
+    uint16_t default_keys[2]; // SDL scancodes, 0 for none
+};
+
+struct GameView {
+    int32_t x, y, width, height;
+};
+
+constexpr int GAME_MAX_ROLES = 8;
+constexpr int GAME_MAX_HACKS = 16;
+
+struct GameDef {
+    const char* id;
+    const char* title;
+    const GameDisk* disk_table;
+    uint32_t disk_count;
+    int32_t drives[4];
+    const int32_t* drives_optional; // four entries, or nullptr
+    int32_t drive_count;
+    uint8_t pointer_sprites;
+    GameView view;
+    int32_t joysticks;
+    const GameHack* hack_table;
+    uint32_t hack_count;
+    const GameHack* system_cursor;
+    uint16_t menu_key;   // SDL scancode; 0 means F1
+    int32_t game_fkeys;
+    const GameKey* key_table;
+    uint32_t key_count;
+    const GameCommand* command_table;
+    uint32_t command_count;
+    int32_t grab_keyboard;
+};
+
+// Supplied by the game's own folder: each program links exactly one.
+extern const GameDef game_def;
+
+// 1 when the definition names a system-cursor hack whose value is non-zero.
+int game_system_cursor(Machine* m);
