@@ -1,5 +1,5 @@
 // The catalogue of known disk dumps: the game's compiled-in rows plus the
-// user's own rows from "<pref>catalogue.txt", in one table.
+// user's own rows from "<pref>dumps.txt", in one table.
 //
 // Text format, one row a line, '#' starts a comment line, fields separated
 // by blanks:
@@ -49,7 +49,7 @@ struct CatalogueRow {
 // an error with its reason in *error.
 int catalogue_parse_line(const char* line, CatalogueRow* row, std::string* error);
 
-// Reads "<pref>catalogue.txt" when present and appends its rows to the
+// Reads "<pref>dumps.txt" when present and appends its rows to the
 // built-in ones. Bad lines are reported through report(1, text) with their
 // line number and skipped. Returns the number of user rows taken.
 int sdl_catalogue_load(const char* pref, void (*report)(int level, const char* text));

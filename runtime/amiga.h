@@ -1,0 +1,123 @@
+// The one machine record: RAM, 68000 registers, time, chipset, Kickstart
+// replacement, disk roles, keyboard queue, picture and error state. A save
+// state copies its sections and a reset clears them, so it stays plain data.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/chipset/blitter.h"
+#include "runtime/chipset/cia.h"
+#include "runtime/chipset/copper.h"
+#include "runtime/chipset/denise.h"
+#include "runtime/chipset/disk.h"
+#include "runtime/chipset/paula.h"
+#include "runtime/kickstart/hle.h"
+
+#if defined(__GNUC__)
+#define AMIGA_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define AMIGA_PRINTF(f, a)
+#endif
+
+constexpr uint32_t AMIGA_CHIP_SIZE = 0x80000;
+constexpr uint32_t AMIGA_SLOW_BASE = 0xC00000;
+constexpr uint32_t AMIGA_SLOW_SIZE = 0x80000;
+constexpr uint32_t AMIGA_DISK_SIZE = 901120;
+constexpr int AMIGA_ROLES = 8;
+constexpr int AMIGA_FRAME_W = 670;
+constexpr int AMIGA_FRAME_H = 576;
+constexpr int AMIGA_LOADS = 4096;
+constexpr int AMIGA_LOG_KEYS = 128;
+
+// The 68000 registers as native code and the frame loop see them between
+// instructions. A7 is always the active stack pointer.
+struct CpuState {
+    uint32_t d[8];
+    uint32_t a[8];
+    uint32_t other_sp;  // the inactive stack pointer
+    uint16_t sr;        // T, S and the interrupt mask only
+    uint8_t x, n, z, v, c;
+    uint32_t pc;
+    uint8_t stopped;
+    uint8_t ipl_seen;   // level pending before the last instruction
+};
+
+inline uint16_t amiga_full_sr(const CpuState& c) {
+    return uint16_t(c.sr | c.x << 4 | c.n << 3 | c.z << 2 | c.v << 1 | c.c);
+}
+
+struct MachineRole {
+    uint8_t* image;     // the disk set's 901,120 bytes, or nullptr
+    uint8_t* writable;  // the same pointer when the game may write it
+    uint8_t dirty;      // written since the last write-back
+};
+
+struct MachineLoad {
+    uint8_t unit;
+    uint32_t offset;
+    uint32_t length;
+    uint32_t dest;
+};
+
+using AmigaLogFn = void (*)(const char* text);
+
+struct Machine {
+    uint8_t chip[AMIGA_CHIP_SIZE];
+    uint8_t slow[AMIGA_SLOW_SIZE];
+    CpuState cpu;
+    uint64_t cycles;        // 68000 clocks since boot
+    uint64_t insns;
+    uint64_t done;          // the chipset has been brought up to here
+    uint32_t frame_count;
+    uint32_t in_step;       // the core is inside an instruction
+    uint8_t started;
+
+    CopperState copper;
+    DeniseState denise;
+    BlitState blit;
+    PaulaState paula;
+    CiaState cia_a;
+    CiaState cia_b;
+    FloppyState floppy;
+
+    HleState hle;
+
+    MachineRole roles[AMIGA_ROLES];
+    int8_t drive_role[4];
+    MachineLoad loads[AMIGA_LOADS];
+    int32_t load_count;
+    int32_t load_reads;
+    uint32_t access_count;
+
+    uint8_t keys[64];
+    int32_t key_head;
+    int32_t key_tail;
+
+    int32_t sprites_on;
+    int32_t hide_pointer;
+    int32_t host_cursor;
+    int32_t pointer_valid;
+    int32_t pointer_x, pointer_y, pointer_dx, pointer_dy;
+
+    uint32_t hack_values[16];
+    uint8_t hack_status[16];
+    uint32_t hook_count;
+    uint8_t hook_map[65536]; // one bit per even address of chip and slow RAM
+
+    uint32_t frame[AMIGA_FRAME_H][AMIGA_FRAME_W]; // 0x00RRGGBB
+
+    int32_t fatal;
+    char fatal_msg[512];
+    uint32_t log_keys[AMIGA_LOG_KEYS];
+    int32_t log_key_count;
+    AmigaLogFn log;
+};
+
+// Clears the record (it is large: callers pass static storage).
+Machine* amiga_init(Machine* buffer);
+// Stores the first fatal message; later ones are dropped. Returns -1.
+int amiga_fatal(Machine* m, const char* format, ...) AMIGA_PRINTF(2, 3);
+void amiga_logf(Machine* m, const char* format, ...) AMIGA_PRINTF(2, 3);
+void amiga_log_once(Machine* m, uint32_t key, const char* format, ...) AMIGA_PRINTF(3, 4);
+uint32_t amiga_crc32(const uint8_t* data, size_t length);
+void amiga_attach(Machine* m, int role, uint8_t* image, int writable);

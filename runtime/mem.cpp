@@ -1,0 +1,144 @@
+// The slow paths of the memory map: chip mirrors, odd addresses, the CIA and
+// custom pages, the trap region and unmapped space.
+#include "runtime/mem.h"
+
+#include "runtime/chipset/cia.h"
+#include "runtime/chipset/custom.h"
+#include "runtime/interp.h"
+#include "runtime/sched.h"
+
+namespace {
+
+constexpr uint32_t MIRROR_END = 0x200000;
+constexpr uint32_t TRAP_BASE = 0xF00000;
+constexpr uint32_t TRAP_END = 0xF20000;
+
+bool is_custom(uint32_t a) { return (a & 0xFFF000) == 0xDFF000; }
+bool is_cia(uint32_t a) { return (a >> 16) == 0xBF; }
+
+void catch_up(Machine* m) { sched_catch_up(m, amiga_now(m)); }
+
+void log_odd(Machine* m, uint32_t a) {
+    amiga_log_once(m, 0x40000000, "word access at odd address 0x%06X", a);
+}
+
+// Which CIA an address selects: 0 CIA-A, 1 CIA-B, -1 none.
+int cia_select(uint32_t a) {
+    if ((a & 1) && !(a & 0x1000)) return 0;
+    if (!(a & 1) && !(a & 0x2000)) return 1;
+    return -1;
+}
+
+}  // namespace
+
+uint8_t* mem_ram(Machine* m, uint32_t a) {
+    a &= 0xFFFFFF;
+    if (a < AMIGA_CHIP_SIZE) return m->chip + a;
+    if (a < MIRROR_END) {
+        amiga_log_once(m, 0x10000000 | (a >> 16), "chip RAM mirror access at 0x%06X", a);
+        return m->chip + (a & (AMIGA_CHIP_SIZE - 1));
+    }
+    if (a - AMIGA_SLOW_BASE < AMIGA_SLOW_SIZE) return m->slow + (a - AMIGA_SLOW_BASE);
+    return nullptr;
+}
+
+uint32_t mem_io_read8(Machine* m, uint32_t a) {
+    a &= 0xFFFFFF;
+    if (is_cia(a)) {
+        catch_up(m);
+        int cia = cia_select(a);
+        return cia < 0 ? 0xFF : cia_read(m, cia, (a >> 8) & 15) & 0xFF;
+    }
+    if (is_custom(a)) {
+        catch_up(m);
+        uint32_t w = custom_read(m, a & 0x1FE);
+        return (a & 1) ? (w & 0xFF) : ((w >> 8) & 0xFF);
+    }
+    if (a >= TRAP_BASE && a < TRAP_END) return 0;
+    amiga_log_once(m, 0x20000000 | (a >> 12), "read from unmapped 0x%06X", a);
+    return 0;
+}
+
+void mem_io_write8(Machine* m, uint32_t a, uint32_t v) {
+    a &= 0xFFFFFF;
+    v &= 0xFF;
+    if (is_cia(a)) {
+        catch_up(m);
+        int cia = cia_select(a);
+        if (cia >= 0) cia_write(m, cia, (a >> 8) & 15, v);
+        return;
+    }
+    if (is_custom(a)) {
+        catch_up(m);
+        custom_write(m, a & 0x1FE, v * 0x101, 0);
+        return;
+    }
+    amiga_log_once(m, 0x30000000 | (a >> 12), "write to unmapped 0x%06X", a);
+}
+
+uint32_t mem_read8_other(Machine* m, uint32_t a) {
+    if (uint8_t* p = mem_ram(m, a)) return *p;
+    return mem_io_read8(m, a);
+}
+
+void mem_write8_other(Machine* m, uint32_t a, uint32_t v) {
+    if (uint8_t* p = mem_ram(m, a)) { *p = uint8_t(v); return; }
+    mem_io_write8(m, a, v);
+}
+
+uint32_t mem_read16_other(Machine* m, uint32_t a) {
+    a &= 0xFFFFFF;
+    if (a & 1) {
+        log_odd(m, a);
+        uint32_t hi = mem_read8(m, a);
+        return hi << 8 | mem_read8(m, (a + 1) & 0xFFFFFF);
+    }
+    if (uint8_t* p = mem_ram(m, a)) return mem_be16(p);
+    if (is_custom(a)) {
+        catch_up(m);
+        return custom_read(m, a & 0x1FE) & 0xFFFF;
+    }
+    uint32_t hi = mem_io_read8(m, a);
+    return hi << 8 | mem_io_read8(m, a + 1);
+}
+
+void mem_write16_other(Machine* m, uint32_t a, uint32_t v) {
+    a &= 0xFFFFFF;
+    v &= 0xFFFF;
+    if (a & 1) {
+        log_odd(m, a);
+        mem_write8(m, a, v >> 8);
+        mem_write8(m, (a + 1) & 0xFFFFFF, v & 0xFF);
+        return;
+    }
+    if (uint8_t* p = mem_ram(m, a)) { mem_put16(p, v); return; }
+    if (is_custom(a)) {
+        catch_up(m);
+        custom_write(m, a & 0x1FE, v, 0);
+        return;
+    }
+    mem_io_write8(m, a, v >> 8);
+    mem_io_write8(m, a + 1, v & 0xFF);
+}
+
+uint32_t mem_read32_other(Machine* m, uint32_t a) {
+    uint32_t hi = mem_read16(m, a);
+    return hi << 16 | mem_read16(m, (a + 2) & 0xFFFFFF);
+}
+
+void mem_write32_other(Machine* m, uint32_t a, uint32_t v) {
+    mem_write16(m, a, v >> 16);
+    mem_write16(m, (a + 2) & 0xFFFFFF, v & 0xFFFF);
+}
+
+void mem_dma_load(Machine* m, uint32_t a, const uint8_t* bytes, size_t length) {
+    for (size_t i = 0; i < length; i++) {
+        uint32_t at = uint32_t(a + i) & 0xFFFFFF;
+        uint8_t* p = mem_ram(m, at);
+        if (!p) {
+            amiga_fatal(m, "disk transfer to non-RAM address 0x%06X", at);
+            return;
+        }
+        *p = bytes[i];
+    }
+}
