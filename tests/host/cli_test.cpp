@@ -1,0 +1,143 @@
+// The built program's command line: help, usage errors, the preference
+// folder and the exit statuses, as a user running it sees them.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+fs::path scratch() {
+    fs::path d = fs::temp_directory_path() / ("nuvaris_cli_" + std::to_string(getpid()));
+    fs::create_directories(d);
+    return d;
+}
+
+// Runs the program with args (no shell), capturing both streams.
+Result run(const std::vector<std::string>& args) {
+    fs::path dir = scratch();
+    fs::path out = dir / "out", err = dir / "err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE* o = freopen(out.c_str(), "wb", stdout);
+        FILE* e = freopen(err.c_str(), "wb", stderr);
+        if (!o || !e) _exit(127);
+        std::vector<char*> argv{const_cast<char*>(QUILLMERE_BIN)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(QUILLMERE_BIN, argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(out), slurp(err)};
+}
+
+const std::string usage_text =
+    "usage: quillmere [-h | --help] [--headless] [--frames N] [--script FILE] [--shot-dir DIR]\n"
+    "          [--state PATH] [--pref DIR] [--dump FILE] [--no-sprites] [--no-crt] [--scale N]\n"
+    "          <image>...\n"
+    "Run 'quillmere --help' for what each argument does.\n";
+
+TEST(Cli, HelpWherever) {
+    const std::string help = slurp(HELP_GOLDEN);
+    ASSERT_FALSE(help.empty());
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"}, {"-h"}, {"--headless", "--frames", "5", "-h"}, {"a.adf", "--scale", "3", "--help", "--bogus"}};
+    for (const auto& args : cases) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 0) << args.back();
+        EXPECT_EQ(r.out, help);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(Cli, UsageErrors) {
+    std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},  {"--scale", "0"}, {"--scale", "33"},  {"--scale", "5x"}, {"--scale", ""},
+        {"--scale"},  {"--frames"},     {"--headless", "--pref"}, {"--bogus", "-h"},
+    };
+    std::vector<std::string> seventeen;
+    for (int i = 0; i < 17; i++) seventeen.push_back("disk" + std::to_string(i) + ".adf");
+    cases.push_back(seventeen);
+    for (const auto& args : cases) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.err, usage_text) << args[0];
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(Cli, AcceptedValuesReachTheRun) {
+    fs::path pref = scratch() / "pref";
+    // 32 is a valid scale and 16 images are allowed: both get past parsing
+    // to the disk set, which refuses the missing files.
+    std::vector<std::string> args = {"--headless", "--pref", pref.string(), "--scale", "32"};
+    for (int i = 0; i < 16; i++) args.push_back("missing" + std::to_string(i) + ".adf");
+    Result r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.find("usage:"), std::string::npos);
+    EXPECT_NE(r.err.find("missing15.adf"), std::string::npos);
+}
+
+TEST(Cli, DashArgumentIsAnImage) {
+    fs::path pref = scratch() / "pref";
+    Result r = run({"--headless", "--pref", pref.string(), "-x"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.find("usage:"), std::string::npos);
+    EXPECT_NE(r.err.find("-x"), std::string::npos);
+}
+
+TEST(Cli, PreferenceFolderGetsOneSeparator) {
+    fs::path pref = scratch() / "pref-sep";
+    fs::remove_all(pref);
+    for (std::string given : {pref.string(), pref.string() + "/"}) {
+        fs::create_directories(pref);
+        std::ofstream(pref / "dumps.txt") << "bogus row\n";
+        Result r = run({"--headless", "--pref", given});
+        EXPECT_NE(r.err.find(pref.string() + "/dumps.txt line 1: "), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("//"), std::string::npos) << r.err;
+        fs::remove_all(pref);
+    }
+    // A missing folder is created.
+    run({"--headless", "--pref", (pref / "deeper").string()});
+    EXPECT_TRUE(fs::is_directory(pref / "deeper"));
+}
+
+TEST(Cli, HeadlessWithoutDisksSaysWhatIsMissing) {
+    fs::path pref = scratch() / "pref";
+    Result r = run({"--headless", "--pref", pref.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Quillmere is missing: Disk 1\n");
+}
+
+TEST(Cli, UnreadableScript) {
+    fs::path dir = scratch();
+    for (fs::path script : {dir / "no-such-script", dir}) {
+        Result r = run({"--headless", "--pref", (dir / "pref").string(), "--script", script.string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "cannot read " + script.string() + "\n");
+    }
+}
+
+}  // namespace
