@@ -1,0 +1,44 @@
+| System constants for 68000 sources built by the project's tools: library
+| vector offsets (called as jsr LVOName(%a6) with the library base in A6),
+| memory flags and structure offsets. Only what the project's programs use.
+
+| exec.library (base at address 4)
+    .equ    ExecBase, 4
+    .equ    LVOFindResident, -96
+    .equ    LVOForbid, -132
+    .equ    LVOPermit, -138
+    .equ    LVOAllocMem, -198
+    .equ    LVOFreeMem, -210
+    .equ    LVOFindTask, -294
+    .equ    LVOWait, -318
+    .equ    LVOOldOpenLibrary, -408
+    .equ    LVOCloseLibrary, -414
+    .equ    LVOOpenLibrary, -552
+
+| graphics.library
+    .equ    LVOLoadView, -222
+    .equ    LVOWaitBlit, -228
+    .equ    LVOWaitTOF, -270
+    .equ    LVOOwnBlitter, -456
+    .equ    LVODisownBlitter, -462
+
+| dos.library
+    .equ    LVOOpen, -30
+    .equ    LVOClose, -36
+    .equ    LVORead, -42
+    .equ    LVOWrite, -48
+    .equ    LVOOutput, -60
+    .equ    LVODelay, -198
+
+| AllocMem requirements
+    .equ    MEMF_PUBLIC, 1
+    .equ    MEMF_CHIP, 2
+    .equ    MEMF_FAST, 4
+    .equ    MEMF_CLEAR, 0x10000
+
+| struct Resident
+    .equ    RT_INIT, 22
+
+| CLI return codes
+    .equ    RETURN_OK, 0
+    .equ    RETURN_FAIL, 20
