@@ -1,0 +1,60 @@
+// The 68000 interpreter core: the operations the machine uses to run 68000
+// code, and the memory callbacks every program that links the core defines.
+#pragma once
+
+#include <cstdint>
+
+enum {
+  M68K_REG_D0 = 0, M68K_REG_D1, M68K_REG_D2, M68K_REG_D3,
+  M68K_REG_D4, M68K_REG_D5, M68K_REG_D6, M68K_REG_D7,
+  M68K_REG_A0 = 8, M68K_REG_A1, M68K_REG_A2, M68K_REG_A3,
+  M68K_REG_A4, M68K_REG_A5, M68K_REG_A6,
+  M68K_REG_A7 = 15,  // the active stack pointer
+  M68K_REG_PC = 16,
+  M68K_REG_SR = 17,
+  M68K_REG_SP = 18,  // same as A7
+  M68K_REG_USP = 19,
+  M68K_REG_ISP = 20,
+  M68K_REG_IR = 21,  // opcode of the current (or last) instruction
+};
+
+// Cycles of an autovector interrupt exception on the 68000.
+constexpr int M68K_INT_AUTOVECTOR_CYCLES = 44;
+
+void m68k_init();
+void m68k_set_cpu_type(unsigned type);  // only 1 (68000) exists
+// Loads SSP and PC from vectors 0 and 1 and enters supervisor mode with
+// interrupts masked; the reset's 40 cycles are charged to the next execute.
+void m68k_pulse_reset();
+void m68k_clear_reset_cycles();
+// Runs whole instructions until at least `cycles` have passed; returns the
+// cycles used. With 1 it runs exactly one instruction (plus any exception it
+// raised). A stopped CPU uses up the cycles doing nothing.
+int m68k_execute(int cycles);
+
+unsigned m68k_get_reg(void* context, int reg);
+void m68k_set_reg(int reg, unsigned value);
+
+int m68k_get_stopped();
+void m68k_set_stopped(int stopped);
+
+// Base cycle count of the instruction being executed (or last executed):
+// what the instruction takes before any data-dependent part.
+int m68k_current_base_cycles();
+// Exception processing cycles for an exception vector number.
+int m68k_exception_cycles(int vector);
+
+// Writes a text form of the instruction at pc; returns its length in bytes.
+// Reads memory only through m68k_read_disassembler_*.
+unsigned m68k_disassemble(char* buf, unsigned pc);
+
+// Defined by the program that links the core. Addresses are 24-bit.
+unsigned m68k_read_memory_8(unsigned address);
+unsigned m68k_read_memory_16(unsigned address);
+unsigned m68k_read_memory_32(unsigned address);
+void m68k_write_memory_8(unsigned address, unsigned value);
+void m68k_write_memory_16(unsigned address, unsigned value);
+void m68k_write_memory_32(unsigned address, unsigned value);
+unsigned m68k_read_disassembler_8(unsigned address);
+unsigned m68k_read_disassembler_16(unsigned address);
+unsigned m68k_read_disassembler_32(unsigned address);

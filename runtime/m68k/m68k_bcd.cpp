@@ -1,0 +1,73 @@
+// 68000 decimal arithmetic ABCD SBCD NBCD, including the flags the manual
+// leaves undefined (N from the result, V from the decimal correction).
+#include "runtime/m68k/m68k_internal.h"
+
+namespace m68ki {
+namespace {
+
+inline uint32_t bcd_add(uint32_t s, uint32_t d) {
+  uint32_t x = R.x;
+  uint32_t bin = s + d + x;
+  uint32_t corr = 0;
+  if (((s & 0xF) + (d & 0xF) + x) > 9) corr = 6;
+  if (bin > 0x99) { corr |= 0x60; }
+  uint32_t res = bin + corr;
+  R.c = R.x = bin > 0x99;
+  R.v = ((~bin & res) >> 7) & 1;
+  res &= 0xFF;
+  R.n = res >> 7;
+  if (res) R.z = 0;
+  return res;
+}
+
+inline uint32_t bcd_sub(uint32_t s, uint32_t d) {
+  uint32_t x = R.x;
+  uint32_t bin = d - s - x;
+  uint32_t corr = 0;
+  if ((int32_t)((d & 0xF) - (s & 0xF) - x) < 0) corr = 6;
+  bool borrow = (int32_t)bin < 0;
+  if (borrow) corr |= 0x60;
+  uint32_t res = bin - corr;
+  R.c = R.x = borrow;
+  R.v = ((bin & ~res) >> 7) & 1;
+  res &= 0xFF;
+  R.n = res >> 7;
+  if (res) R.z = 0;
+  return res;
+}
+
+template <bool SUB> void op_reg(uint32_t op) {
+  int rx = (op >> 9) & 7;
+  uint32_t s = R.r[op & 7] & 0xFF, d = R.r[rx] & 0xFF;
+  set_dn<1>(rx, SUB ? bcd_sub(s, d) : bcd_add(s, d));
+}
+
+template <bool SUB> void op_mem(uint32_t op) {
+  uint32_t s = rd8(ea_addr<1, PD>(op & 7));
+  uint32_t a = ea_addr<1, PD>((op >> 9) & 7);
+  uint32_t d = rd8(a);
+  wr8(a, SUB ? bcd_sub(s, d) : bcd_add(s, d));
+}
+
+template <int M> void op_nbcd(uint32_t op) {
+  rmw<1, M>(op & 7, [](uint32_t d) { return bcd_sub(d, 0); });
+}
+
+}  // namespace
+
+void reg_bcd() {
+  for (uint32_t rx = 0; rx < 8; rx++)
+    for (uint32_t ry = 0; ry < 8; ry++) {
+      uint32_t b = rx << 9 | ry;
+      set_op(0xC100 | b, op_reg<false>, 6);
+      set_op(0xC108 | b, op_mem<false>, 18);
+      set_op(0x8100 | b, op_reg<true>, 6);
+      set_op(0x8108 | b, op_mem<true>, 18);
+    }
+  for_modes<M_DATA_ALT>([&](auto m) {
+    constexpr int M = m;
+    each_ea(M, [&](uint32_t ea) { set_op(0x4800 | ea, op_nbcd<M>, M == DN ? 6 : 8 + ea_cyc<1, M>()); });
+  });
+}
+
+}  // namespace m68ki

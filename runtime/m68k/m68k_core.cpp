@@ -1,0 +1,99 @@
+// The 68000 core's state, handler table, execution loop and register access.
+#include "runtime/m68k/m68k_internal.h"
+
+#include <cstring>
+
+namespace m68ki {
+
+Cpu R;
+Handler handlers[65536];
+uint8_t base_cycles[65536];
+
+void set_op(uint32_t op, Handler h, int cycles) {
+  handlers[op] = h;
+  base_cycles[op] = (uint8_t)cycles;
+}
+
+}  // namespace m68ki
+
+using namespace m68ki;
+
+void m68k_init() {
+  static bool built = false;
+  if (!built) {
+    for (uint32_t op = 0; op < 65536; op++) set_op(op, illegal_op, 0);
+    reg_alu();
+    reg_muldiv();
+    reg_move();
+    reg_shift();
+    reg_bits();
+    reg_bcd();
+    reg_flow();
+    built = true;
+  }
+  std::memset(&R, 0, sizeof R);
+  R.sys = 0x2700;
+}
+
+void m68k_set_cpu_type(unsigned) {}
+
+void m68k_pulse_reset() {
+  R.stopped = 0;
+  R.sys = 0x2700;
+  set_ccr(0);
+  R.r[15] = rd32(0);
+  R.pc = rd32(4);
+  R.reset_cycles = 40;
+}
+
+void m68k_clear_reset_cycles() { R.reset_cycles = 0; }
+
+int m68k_execute(int cycles) {
+  R.cyc = R.reset_cycles;
+  R.reset_cycles = 0;
+  if (R.stopped) return cycles > R.cyc ? cycles : R.cyc;
+  do {
+    uint32_t traced = R.sys & 0x8000;
+    uint32_t op = rd16(R.pc);
+    R.ir = op;
+    R.pc += 2;
+    R.cyc += base_cycles[op];
+    handlers[op](op);
+    if (traced) [[unlikely]] {
+      // The trace exception follows every instruction that started with T
+      // set, except those that end in illegal or privilege exceptions.
+      if (!R.no_trace) exception(9, R.pc, 34);
+      R.no_trace = 0;
+    }
+    if (R.stopped) [[unlikely]] break;
+  } while (R.cyc < cycles);
+  return R.cyc;
+}
+
+unsigned m68k_get_reg(void*, int reg) {
+  switch (reg) {
+    case M68K_REG_PC: return R.pc & 0xFFFFFF;
+    case M68K_REG_SR: return get_sr();
+    case M68K_REG_SP: return R.r[15];
+    case M68K_REG_USP: return supervisor() ? R.other_sp : R.r[15];
+    case M68K_REG_ISP: return supervisor() ? R.r[15] : R.other_sp;
+    case M68K_REG_IR: return R.ir;
+    default: return (reg >= 0 && reg < 16) ? R.r[reg] : 0;
+  }
+}
+
+void m68k_set_reg(int reg, unsigned v) {
+  switch (reg) {
+    case M68K_REG_PC: R.pc = v & 0xFFFFFF; break;
+    case M68K_REG_SR: set_sr(v); break;
+    case M68K_REG_SP: R.r[15] = v; break;
+    case M68K_REG_USP: (supervisor() ? R.other_sp : R.r[15]) = v; break;
+    case M68K_REG_ISP: (supervisor() ? R.r[15] : R.other_sp) = v; break;
+    case M68K_REG_IR: R.ir = v & 0xFFFF; break;
+    default: if (reg >= 0 && reg < 16) R.r[reg] = v; break;
+  }
+}
+
+int m68k_get_stopped() { return R.stopped != 0; }
+void m68k_set_stopped(int stopped) { R.stopped = stopped != 0; }
+int m68k_current_base_cycles() { return base_cycles[R.ir & 0xFFFF]; }

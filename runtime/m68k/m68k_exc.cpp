@@ -1,0 +1,44 @@
+// 68000 exception processing: the 6-byte group 1/2 frame, vector fetch
+// through the bus, and the per-vector processing times.
+#include "runtime/m68k/m68k_internal.h"
+
+namespace m68ki {
+
+void exception(int vector, uint32_t stacked_pc, int cycles) {
+  uint32_t old_sr = get_sr();
+  set_sr((old_sr & ~0x8000u) | 0x2000u);  // supervisor, trace off
+  push32(stacked_pc);
+  push16(old_sr);
+  R.pc = rd32((uint32_t)vector * 4);
+  R.cyc += cycles;
+  R.stopped = 0;
+}
+
+// Unassigned opcodes: line A and line F emulator traps, else illegal. The
+// stacked PC is the opcode's own address.
+void illegal_op(uint32_t op) {
+  int vec = (op >> 12) == 0xA ? 10 : (op >> 12) == 0xF ? 11 : 4;
+  R.cyc -= base_cycles[op];
+  exception(vec, R.pc - 2, 34);
+  R.no_trace = 1;
+}
+
+void privilege_violation() {
+  R.cyc -= base_cycles[R.ir];
+  exception(8, R.pc - 2, 34);
+  R.no_trace = 1;
+}
+
+}  // namespace m68ki
+
+int m68k_exception_cycles(int vector) {
+  switch (vector) {
+    case 0: case 1: return 40;           // reset
+    case 2: case 3: return 50;           // bus and address error
+    case 5: return 38;                   // divide by zero
+    case 6: return 40;                   // CHK
+    default:
+      if (vector >= 24 && vector <= 31) return 44;  // spurious and autovectors
+      return 34;
+  }
+}

@@ -1,0 +1,254 @@
+// Shared inside the 68000 core: the register file, bus access, effective
+// address templates, flag helpers and the handler table the units fill.
+#pragma once
+
+#include "runtime/m68k/m68k.h"
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace m68ki {
+
+struct Cpu {
+  uint32_t r[16];     // D0-D7 then A0-A7; A7 is the active stack pointer
+  uint32_t pc;
+  uint32_t other_sp;  // the inactive stack pointer (USP in supervisor mode)
+  uint32_t sys;       // SR bits T (15), S (13) and the interrupt mask (8-10)
+  uint32_t x, n, z, v, c;  // condition codes, each 0 or 1
+  int32_t cyc;        // cycles used so far in this m68k_execute call
+  uint32_t ir;        // current opcode
+  uint32_t stopped;
+  int32_t reset_cycles;
+  uint32_t no_trace;  // set by exceptions that end the instruction untraced
+};
+extern Cpu R;
+
+using Handler = void (*)(uint32_t op);
+extern Handler handlers[65536];
+extern uint8_t base_cycles[65536];
+
+// ---- bus ------------------------------------------------------------------
+inline uint32_t rd8(uint32_t a) { return m68k_read_memory_8(a & 0xFFFFFF) & 0xFF; }
+inline uint32_t rd16(uint32_t a) { return m68k_read_memory_16(a & 0xFFFFFF) & 0xFFFF; }
+inline uint32_t rd32(uint32_t a) { return m68k_read_memory_32(a & 0xFFFFFF); }
+inline void wr8(uint32_t a, uint32_t v) { m68k_write_memory_8(a & 0xFFFFFF, v & 0xFF); }
+inline void wr16(uint32_t a, uint32_t v) { m68k_write_memory_16(a & 0xFFFFFF, v & 0xFFFF); }
+inline void wr32(uint32_t a, uint32_t v) { m68k_write_memory_32(a & 0xFFFFFF, v); }
+
+template <int SZ> inline uint32_t rd(uint32_t a) {
+  if constexpr (SZ == 1) return rd8(a);
+  else if constexpr (SZ == 2) return rd16(a);
+  else return rd32(a);
+}
+template <int SZ> inline void wr(uint32_t a, uint32_t v) {
+  if constexpr (SZ == 1) wr8(a, v);
+  else if constexpr (SZ == 2) wr16(a, v);
+  else wr32(a, v);
+}
+inline uint32_t fetch16() { uint32_t v = rd16(R.pc); R.pc += 2; return v; }
+inline uint32_t fetch32() { uint32_t v = rd32(R.pc); R.pc += 4; return v; }
+
+inline void push16(uint32_t v) { R.r[15] -= 2; wr16(R.r[15], v); }
+inline void push32(uint32_t v) { R.r[15] -= 4; wr32(R.r[15], v); }
+inline uint32_t pop16() { uint32_t v = rd16(R.r[15]); R.r[15] += 2; return v; }
+inline uint32_t pop32() { uint32_t v = rd32(R.r[15]); R.r[15] += 4; return v; }
+
+// ---- sizes ----------------------------------------------------------------
+template <int SZ> constexpr uint32_t MASK = SZ == 1 ? 0xFFu : SZ == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+template <int SZ> constexpr uint32_t MSB = SZ == 1 ? 0x80u : SZ == 2 ? 0x8000u : 0x80000000u;
+template <int SZ> constexpr int BITS = SZ * 8;
+template <int SZ> inline uint32_t sext(uint32_t v) {
+  if constexpr (SZ == 1) return (uint32_t)(int32_t)(int8_t)v;
+  else if constexpr (SZ == 2) return (uint32_t)(int32_t)(int16_t)v;
+  else return v;
+}
+template <int SZ> inline void set_dn(int reg, uint32_t v) {
+  if constexpr (SZ == 4) R.r[reg] = v;
+  else R.r[reg] = (R.r[reg] & ~MASK<SZ>) | (v & MASK<SZ>);
+}
+
+// ---- effective addresses --------------------------------------------------
+// Modes as the templates see them; 7.x sub-modes get numbers of their own.
+enum Mode { DN, AN, AI, PI, PD, DI, IX, AW, AL, PCDI, PCIX, IMM };
+
+constexpr unsigned bit(int m) { return 1u << m; }
+constexpr unsigned M_ALL = 0xFFF;
+constexpr unsigned M_DATA = M_ALL & ~bit(AN);
+constexpr unsigned M_ALT = 0x1FF;                    // Dn An and memory, no PC or #
+constexpr unsigned M_DATA_ALT = M_ALT & ~bit(AN);
+constexpr unsigned M_MEM_ALT = M_DATA_ALT & ~bit(DN);
+constexpr unsigned M_CTRL = bit(AI) | bit(DI) | bit(IX) | bit(AW) | bit(AL) | bit(PCDI) | bit(PCIX);
+constexpr unsigned M_CTRL_ALT = M_CTRL & ~(bit(PCDI) | bit(PCIX));
+
+// Effective address calculation time (byte/word; long adds 4 for memory).
+template <int SZ, int M> constexpr int ea_cyc() {
+  constexpr int t[12] = {0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 4};
+  return t[M] + (M >= AI && SZ == 4 ? 4 : 0);
+}
+
+inline uint32_t index_ea(uint32_t base) {
+  uint32_t ext = fetch16();
+  uint32_t x = R.r[(ext >> 12) & 15];
+  if (!(ext & 0x800)) x = (uint32_t)(int32_t)(int16_t)x;
+  return base + (uint32_t)(int32_t)(int8_t)ext + x;
+}
+
+template <int SZ, int M> inline uint32_t ea_addr(uint32_t reg) {
+  uint32_t& a = R.r[8 + reg];
+  if constexpr (M == AI) return a;
+  else if constexpr (M == PI) {
+    uint32_t v = a;
+    a += (SZ == 1 && reg == 7) ? 2 : SZ;
+    return v;
+  } else if constexpr (M == PD) {
+    a -= (SZ == 1 && reg == 7) ? 2 : SZ;
+    return a;
+  } else if constexpr (M == DI) return a + (uint32_t)(int32_t)(int16_t)fetch16();
+  else if constexpr (M == IX) return index_ea(a);
+  else if constexpr (M == AW) return (uint32_t)(int32_t)(int16_t)fetch16();
+  else if constexpr (M == AL) return fetch32();
+  else if constexpr (M == PCDI) { uint32_t b = R.pc; return b + (uint32_t)(int32_t)(int16_t)fetch16(); }
+  else if constexpr (M == PCIX) return index_ea(R.pc);
+  else { static_assert(M >= AI && M <= PCIX, "no address for this mode"); return 0; }
+}
+
+template <int SZ, int M> inline uint32_t read_ea(uint32_t reg) {
+  if constexpr (M == DN) return R.r[reg] & MASK<SZ>;
+  else if constexpr (M == AN) return R.r[8 + reg] & MASK<SZ>;
+  else if constexpr (M == IMM) {
+    if constexpr (SZ == 4) return fetch32();
+    else return fetch16() & MASK<SZ>;
+  } else return rd<SZ>(ea_addr<SZ, M>(reg));
+}
+
+template <int SZ, int M> inline void write_ea(uint32_t reg, uint32_t v) {
+  if constexpr (M == DN) set_dn<SZ>(reg, v);
+  else wr<SZ>(ea_addr<SZ, M>(reg), v);
+}
+
+// Read-modify-write of an operand: f maps the old value to the new one.
+template <int SZ, int M, typename F> inline void rmw(uint32_t reg, F f) {
+  if constexpr (M == DN) set_dn<SZ>(reg, f(R.r[reg] & MASK<SZ>));
+  else { uint32_t a = ea_addr<SZ, M>(reg); wr<SZ>(a, f(rd<SZ>(a))); }
+}
+
+// ---- flags ----------------------------------------------------------------
+template <int SZ> inline void set_nz(uint32_t res) {
+  R.n = (res & MSB<SZ>) != 0;
+  R.z = (res & MASK<SZ>) == 0;
+}
+template <int SZ> inline void logic_flags(uint32_t res) {
+  set_nz<SZ>(res);
+  R.v = 0;
+  R.c = 0;
+}
+// d + s + x with all five flags (Z cleared only, for the X forms).
+template <int SZ, bool XFORM = false> inline uint32_t do_add(uint32_t s, uint32_t d, uint32_t x = 0) {
+  uint32_t res = (d + s + x) & MASK<SZ>;
+  R.n = (res & MSB<SZ>) != 0;
+  if constexpr (XFORM) { if (res) R.z = 0; } else R.z = res == 0;
+  R.v = (((s ^ res) & (d ^ res)) & MSB<SZ>) != 0;
+  R.c = R.x = (((s & d) | (~res & (s | d))) & MSB<SZ>) != 0;
+  return res;
+}
+// d - s - x with all five flags.
+template <int SZ, bool XFORM = false> inline uint32_t do_sub(uint32_t s, uint32_t d, uint32_t x = 0) {
+  uint32_t res = (d - s - x) & MASK<SZ>;
+  R.n = (res & MSB<SZ>) != 0;
+  if constexpr (XFORM) { if (res) R.z = 0; } else R.z = res == 0;
+  R.v = (((s ^ d) & (res ^ d)) & MSB<SZ>) != 0;
+  R.c = R.x = (((s & ~d) | (res & ~d) | (s & res)) & MSB<SZ>) != 0;
+  return res;
+}
+template <int SZ> inline void do_cmp(uint32_t s, uint32_t d) {
+  uint32_t res = (d - s) & MASK<SZ>;
+  R.n = (res & MSB<SZ>) != 0;
+  R.z = res == 0;
+  R.v = (((s ^ d) & (res ^ d)) & MSB<SZ>) != 0;
+  R.c = (((s & ~d) | (res & ~d) | (s & res)) & MSB<SZ>) != 0;
+}
+
+inline uint32_t get_ccr() { return R.x << 4 | R.n << 3 | R.z << 2 | R.v << 1 | R.c; }
+inline uint32_t get_sr() { return R.sys | get_ccr(); }
+inline void set_ccr(uint32_t v) {
+  R.x = (v >> 4) & 1; R.n = (v >> 3) & 1; R.z = (v >> 2) & 1; R.v = (v >> 1) & 1; R.c = v & 1;
+}
+// Full SR write: leaving or entering supervisor mode swaps the stack pointers.
+inline void set_sr(uint32_t v) {
+  v &= 0xA71F;
+  if ((v ^ R.sys) & 0x2000) {
+    uint32_t t = R.r[15];
+    R.r[15] = R.other_sp;
+    R.other_sp = t;
+  }
+  R.sys = v & 0xA700;
+  set_ccr(v);
+}
+inline bool supervisor() { return R.sys & 0x2000; }
+
+inline bool cond(int cc) {
+  switch (cc) {
+    case 0: return true;
+    case 1: return false;
+    case 2: return !R.c && !R.z;        // HI
+    case 3: return R.c || R.z;          // LS
+    case 4: return !R.c;                // CC
+    case 5: return R.c;                 // CS
+    case 6: return !R.z;                // NE
+    case 7: return R.z;                 // EQ
+    case 8: return !R.v;                // VC
+    case 9: return R.v;                 // VS
+    case 10: return !R.n;               // PL
+    case 11: return R.n;                // MI
+    case 12: return R.n == R.v;         // GE
+    case 13: return R.n != R.v;         // LT
+    case 14: return !R.z && R.n == R.v; // GT
+    default: return R.z || R.n != R.v;  // LE
+  }
+}
+
+// ---- exceptions (m68k_exc.cpp) -------------------------------------------
+// Enters exception processing: stacks a 6-byte frame with `stacked_pc` and
+// the old SR on the supervisor stack, loads PC from the vector, and charges
+// `cycles`.
+void exception(int vector, uint32_t stacked_pc, int cycles);
+// For an instruction that raises an exception instead of finishing: undo
+// the instruction's base cycles and charge only the exception's.
+void illegal_op(uint32_t op);
+void privilege_violation();
+
+// ---- table building -------------------------------------------------------
+void set_op(uint32_t op, Handler h, int cycles);
+
+template <int V> using ic = std::integral_constant<int, V>;
+
+template <unsigned MASK_, int I, typename F> inline void mode_if(F& f) {
+  if constexpr (MASK_ >> I & 1) f(ic<I>{});
+}
+template <unsigned MASK_, typename F> inline void for_modes(F&& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) {
+    (mode_if<MASK_, I>(f), ...);
+  }(std::make_integer_sequence<int, 12>{});
+}
+template <typename F> inline void for_sizes(F&& f) { f(ic<1>{}); f(ic<2>{}); f(ic<4>{}); }
+constexpr int size_field(int sz) { return sz == 1 ? 0 : sz == 2 ? 1 : 2; }
+
+// Calls fn(ea) with every 6-bit mode/register field that encodes mode m.
+template <typename F> inline void each_ea(int m, F&& fn) {
+  if (m < 7) {
+    for (int r = 0; r < 8; r++) fn(m << 3 | r);
+  } else {
+    fn(0x38 | (m - 7));
+  }
+}
+
+void reg_alu();
+void reg_muldiv();
+void reg_move();
+void reg_shift();
+void reg_bits();
+void reg_bcd();
+void reg_flow();
+
+}  // namespace m68ki
