@@ -189,7 +189,7 @@ void reg_alu() {
       constexpr int M = m;
       if constexpr (!(M == AN && SZ == 1)) {
         for (uint32_t q = 0; q < 8; q++) each_ea(M, [&](uint32_t ea) {
-          constexpr int t = M == AN ? 8 : M == DN ? (SZ == 4 ? 8 : 4) : t_rmw<SZ, M>();
+          constexpr int t = M == AN ? (SZ == 4 ? 6 : 8) : M == DN ? (SZ == 4 ? 8 : 4) : t_rmw<SZ, M>();
           set_op(0x5000 | q << 9 | sf | ea, op_quick<ADD, SZ, M>, t);
           set_op(0x5100 | q << 9 | sf | ea, op_quick<SUB, SZ, M>, t);
         });

@@ -25,8 +25,9 @@ inline uint32_t bcd_sub(uint32_t s, uint32_t d) {
   uint32_t bin = d - s - x;
   uint32_t corr = 0;
   if ((int32_t)((d & 0xF) - (s & 0xF) - x) < 0) corr = 6;
-  bool borrow = (int32_t)bin < 0;
-  if (borrow) corr |= 0x60;
+  // The low digit's correction can borrow out of the byte on its own.
+  bool borrow = (int32_t)(bin - corr) < 0;
+  if ((int32_t)bin < 0) corr |= 0x60;
   uint32_t res = bin - corr;
   R.c = R.x = borrow;
   R.v = ((bin & ~res) >> 7) & 1;

@@ -39,6 +39,7 @@ template <int T, int M> constexpr int bit_cyc(bool imm) {
     constexpr int t = T == TST ? 6 : T == CLR ? 8 : 6;
     return t + (imm ? 4 : 0);
   } else {
+    if constexpr (M == IMM) return 10;  // BTST Dn,#data
     return (T == TST ? 4 : 8) + (imm ? 4 : 0) + ea_cyc<1, M>();
   }
 }

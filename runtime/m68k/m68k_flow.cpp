@@ -95,7 +95,7 @@ template <int M> void op_chk(uint32_t op) {
   R.z = v == 0; R.v = 0; R.c = 0;
   if (v < 0 || v > bound) {
     R.n = v < 0;
-    exception(6, R.pc, 30);
+    exception(6, R.pc, 28);
   }
 }
 

@@ -83,7 +83,8 @@ void op_exg_da(uint32_t op) { std::swap(R.r[(op >> 9) & 7], R.r[8 + (op & 7)]); 
 void op_link(uint32_t op) {
   uint32_t& an = R.r[8 + (op & 7)];
   int32_t disp = (int16_t)fetch16();
-  push32(an);  // LINK A7 stores the already decremented A7
+  R.r[15] -= 4;
+  wr32(R.r[15], an);  // LINK A7 stores the already decremented A7
   an = R.r[15];
   R.r[15] += disp;
 }

@@ -75,7 +75,7 @@ template <int M> void op_divu(uint32_t op) {
   R.cyc += divu_cycles(d, s) - DIVU_BASE;
   uint32_t q = d / s;
   if (q > 0xFFFF) {
-    R.v = 1; R.n = 1; R.z = 0; R.c = 0;
+    R.v = 1; R.c = 0;  // N and Z keep their values
     return;
   }
   uint32_t rem = d % s;
@@ -92,7 +92,7 @@ template <int M> void op_divs(uint32_t op) {
   R.cyc += divs_cycles(d, v) - DIVS_BASE;
   int64_t q = (int64_t)d / v;
   if (q < -32768 || q > 32767) {
-    R.v = 1; R.n = 1; R.z = 0; R.c = 0;
+    R.v = 1; R.c = 0;  // N and Z keep their values
     return;
   }
   int64_t rem = (int64_t)d % v;
