@@ -93,9 +93,13 @@ template <int M> void op_chk(uint32_t op) {
   int32_t bound = (int16_t)read_ea<2, M>(op & 7);
   int32_t v = (int16_t)R.r[(op >> 9) & 7];
   R.z = v == 0; R.v = 0; R.c = 0;
-  if (v < 0 || v > bound) {
+  // The upper bound is tested first: that trap is 2 cycles quicker.
+  if (v > bound) {
     R.n = v < 0;
     exception(6, R.pc, 28);
+  } else if (v < 0) {
+    R.n = 1;
+    exception(6, R.pc, 30);
   }
 }
 

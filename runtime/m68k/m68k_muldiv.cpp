@@ -56,7 +56,7 @@ int divs_cycles(int32_t dividend, int16_t divisor) {
   if (dividend < 0) mc++;
   uint32_t ad = dividend < 0 ? 0u - (uint32_t)dividend : (uint32_t)dividend;
   uint32_t av = divisor < 0 ? (uint32_t)-divisor : (uint32_t)divisor;
-  if ((ad >> 16) >= av) return (mc + 2) * 2;
+  if ((ad >> 15) >= av) return (mc + 2) * 2;  // quotient magnitude needs 16 bits
   uint32_t q = ad / av;
   mc += 55;
   if (divisor >= 0) mc += dividend >= 0 ? -1 : 1;
@@ -91,7 +91,9 @@ template <int M> void op_divs(uint32_t op) {
   int16_t v = (int16_t)s;
   R.cyc += divs_cycles(d, v) - DIVS_BASE;
   int64_t q = (int64_t)d / v;
-  if (q < -32768 || q > 32767) {
+  // The chip tests the quotient's magnitude before dividing, so even a
+  // representable -32768 overflows.
+  if (q < -32767 || q > 32767) {
     R.v = 1; R.c = 0;  // N and Z keep their values
     return;
   }
