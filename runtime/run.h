@@ -1,4 +1,5 @@
-// The frame loop: one PAL frame of CPU slices, interrupts and traps.
+// The frame loop: one PAL frame of CPU slices, interrupts and traps; and
+// the host's input injectors.
 #pragma once
 #include <cstdint>
 
@@ -6,3 +7,11 @@ struct Machine;
 
 // Runs one frame; non-zero when a fatal error stopped it.
 int amiga_run_frame(Machine* m);
+
+// Queues a key event (Amiga raw code); dropped when the queue is full.
+void amiga_key(Machine* m, int code, int released);
+// Moves the mouse counters (wrapping at 8 bits) and sets the buttons.
+void amiga_mouse(Machine* m, int dx, int dy, int left, int right);
+// Sets a port's joystick byte: bit 0 up, 1 down, 2 left, 3 right, 4 fire,
+// 5 second button. Opposite directions held together cancel.
+void amiga_joystick(Machine* m, int port, int bits);

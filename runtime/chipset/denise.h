@@ -5,5 +5,13 @@
 struct Machine;
 
 struct DeniseState {
-    uint32_t reserved; // filled in as the unit is built
+    uint8_t lof_toggle;  // 0 in a long frame (VPOSR LOF set)
 };
+
+// A display register write, after the line was rendered up to its position.
+void denise_write(Machine* m, uint32_t reg, uint32_t value);
+void denise_begin_frame(Machine* m);
+void denise_begin_line(Machine* m, int line);
+// Renders the current line up to colour clock hpos.
+void denise_render_to(Machine* m, int hpos);
+void denise_end_line(Machine* m);

@@ -7,3 +7,12 @@ struct Machine;
 struct FloppyState {
     uint32_t reserved; // filled in as the unit is built
 };
+
+// DSKPTH, DSKPTL, DSKLEN and DSKSYNC writes.
+void disk_write_reg(Machine* m, uint32_t reg, uint32_t value);
+// CIA-B port B outputs changed (effective output bytes).
+void disk_prb_changed(Machine* m, uint32_t before, uint32_t after);
+// CIA-A port A bits 2-5 for the selected drives; other bits are 1.
+uint32_t disk_status(Machine* m);
+// Once at the end of every line.
+void disk_line(Machine* m);
