@@ -2,9 +2,26 @@
 // writable disks in the preference folder and hands images to the machine.
 #pragma once
 #include "host/host.h"
+#include "runtime/game.h"
+
+struct DiskRole {
+    uint8_t* image;    // 901,120 bytes owned by the disk set, or nullptr
+    int32_t status;    // 3 verified, 2 known, 1 unknown dump, 0 none or writable
+    char name[256];    // the dump's catalogue name, or the image's name
+    const char* set;   // the dump's release set (catalogue text), or nullptr
+    char path[1024];   // the file it came from; "<pref><stem>.adf" if writable
+    int32_t attached;  // handed to the machine
+};
+
+extern DiskRole sdl_roles[GAME_MAX_ROLES];
 
 int sdl_disks_init(const char* pref);
+// The start-up checks of the definition's drive fields: 0, or -1 after
+// printing the reason on standard error.
+int disks_check_drives(const GameDef* def);
 int sdl_disks_offer(const char* path, int remembered, SdlReport report);
+// *replaced is set (never cleared) when an image the machine used was
+// replaced or taken out, so one flag can gather several files.
 int sdl_disks_open(Machine* m, const char* path, int* replaced, SdlReport report);
 int sdl_disks_import(int role, const char* path, SdlReport report);
 void sdl_disks_offer_remembered(SdlReport report);
