@@ -48,26 +48,33 @@ void m68k_pulse_reset() {
 
 void m68k_clear_reset_cycles() { R.reset_cycles = 0; }
 
+static inline void step() {
+  uint32_t op = rd16(R.pc);
+  R.ir = op;
+  R.pc += 2;
+  R.cyc += base_cycles[op];
+  handlers[op](op);
+}
+
 int m68k_execute(int cycles) {
   R.cyc = R.reset_cycles;
   R.reset_cycles = 0;
-  if (R.stopped) return cycles > R.cyc ? cycles : R.cyc;
-  do {
-    uint32_t traced = R.sys & 0x8000;
-    uint32_t op = rd16(R.pc);
-    R.ir = op;
-    R.pc += 2;
-    R.cyc += base_cycles[op];
-    handlers[op](op);
-    if (traced) [[unlikely]] {
+  for (;;) {
+    if (R.stopped) return cycles > R.cyc ? cycles : R.cyc;
+    if (R.sys & 0x8000) [[unlikely]] {
       // The trace exception follows every instruction that started with T
       // set, except those that end in illegal or privilege exceptions.
+      R.no_trace = 0;
+      step();
       if (!R.no_trace) exception(9, R.pc, 34);
       R.no_trace = 0;
+    } else {
+      // Setting T or executing STOP drops the target to leave this loop.
+      R.target = cycles;
+      do step(); while (R.cyc < R.target);
     }
-    if (R.stopped) [[unlikely]] break;
-  } while (R.cyc < cycles);
-  return R.cyc;
+    if (R.cyc >= cycles) return R.cyc;
+  }
 }
 
 unsigned m68k_get_reg(void*, int reg) {

@@ -114,6 +114,7 @@ void op_stop(uint32_t) {
   if (!supervisor()) return privilege_violation();
   set_sr(fetch16());
   R.stopped = 1;
+  R.target = 0;
 }
 void op_reset(uint32_t) {
   if (!supervisor()) return privilege_violation();

@@ -15,8 +15,9 @@ struct Cpu {
   uint32_t pc;
   uint32_t other_sp;  // the inactive stack pointer (USP in supervisor mode)
   uint32_t sys;       // SR bits T (15), S (13) and the interrupt mask (8-10)
-  uint32_t x, n, z, v, c;  // condition codes, each 0 or 1
+  uint8_t x, n, z, v, c;  // condition codes, each 0 or 1
   int32_t cyc;        // cycles used so far in this m68k_execute call
+  int32_t target;     // the run loop's end; 0 forces a look at trace and STOP
   uint32_t ir;        // current opcode
   uint32_t stopped;
   int32_t reset_cycles;
@@ -183,6 +184,7 @@ inline void set_sr(uint32_t v) {
     R.other_sp = t;
   }
   R.sys = v & 0xA700;
+  if (v & 0x8000) R.target = 0;  // tracing is handled outside the fast loop
   set_ccr(v);
 }
 inline bool supervisor() { return R.sys & 0x2000; }
