@@ -44,8 +44,9 @@ int m68k_current_base_cycles();
 // Exception processing cycles for an exception vector number.
 int m68k_exception_cycles(int vector);
 
-// Writes a text form of the instruction at pc; returns its length in bytes.
-// Reads memory only through m68k_read_disassembler_*.
+// Writes a text form of the instruction at pc into buf (at least 100
+// bytes); returns the instruction's length in bytes. Reads memory only
+// through m68k_read_disassembler_*.
 unsigned m68k_disassemble(char* buf, unsigned pc);
 
 // Defined by the program that links the core. Addresses are 24-bit.

@@ -14,23 +14,26 @@ void set_op(uint32_t op, Handler h, int cycles) {
   base_cycles[op] = (uint8_t)cycles;
 }
 
+void build_table() {
+  static bool built = false;
+  if (built) return;
+  for (uint32_t op = 0; op < 65536; op++) set_op(op, illegal_op, 0);
+  reg_alu();
+  reg_muldiv();
+  reg_move();
+  reg_shift();
+  reg_bits();
+  reg_bcd();
+  reg_flow();
+  built = true;
+}
+
 }  // namespace m68ki
 
 using namespace m68ki;
 
 void m68k_init() {
-  static bool built = false;
-  if (!built) {
-    for (uint32_t op = 0; op < 65536; op++) set_op(op, illegal_op, 0);
-    reg_alu();
-    reg_muldiv();
-    reg_move();
-    reg_shift();
-    reg_bits();
-    reg_bcd();
-    reg_flow();
-    built = true;
-  }
+  build_table();
   std::memset(&R, 0, sizeof R);
   R.sys = 0x2700;
 }

@@ -222,6 +222,7 @@ void privilege_violation();
 
 // ---- table building -------------------------------------------------------
 void set_op(uint32_t op, Handler h, int cycles);
+void build_table();  // fills the table once; m68k_init and the disassembler call it
 
 template <int V> using ic = std::integral_constant<int, V>;
 
