@@ -96,6 +96,10 @@ bool hunk_resolve(const ElfObject& obj, const HunkLayout& lay, const ElfReloc& r
         return true;
     }
     int patched = r.section, goal = sym.shndx;
+    if (size_t(goal) >= obj.sections.size() || lay.place[goal] < 0) {
+        *error = "reference to '" + name + "' at " + where + " points into a section that is not loaded";
+        return false;
+    }
     if (hunk_is_pc(r.type)) {
         if (!lay.raw && goal != patched) {
             *error = "PC-relative reference to '" + name + "' in " + obj.sections[goal].name + " at " + where +
@@ -118,11 +122,6 @@ bool hunk_resolve(const ElfObject& obj, const HunkLayout& lay, const ElfReloc& r
     if (r.type != ELF_R_68K_32) {
         *error = elf_reloc_type_name(r.type) + " reference to '" + name + "' at " + where +
                  " cannot be linked: a hunk file relocates only 32-bit addresses";
-        return false;
-    }
-    if (lay.place[goal] < 0) {
-        *error = "reference to '" + name + "' at " + where + " points into " + obj.sections[goal].name +
-                 ", which is not loaded";
         return false;
     }
     hunk_patch(&field, r.offset, 4, target, false);
@@ -223,6 +222,7 @@ bool hunk_raw(const ElfObject& obj, std::vector<uint8_t>* out, std::string* erro
     lay.place.assign(obj.sections.size(), -1);
     lay.base.assign(obj.sections.size(), 0);
     uint32_t at = 0;
+    for (size_t h = 0; h < picked.size(); ++h) lay.place[picked[h]] = int(h);
     for (int s : picked) {
         uint32_t align = obj.sections[s].align;
         if (align > 1 && (align & (align - 1)) == 0) at = (at + align - 1) & ~(align - 1);
