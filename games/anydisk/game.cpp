@@ -4,7 +4,7 @@
 #include "runtime/game.h"
 
 // Every image of a floppy's size is this disk, as an unknown dump.
-bool anydisk_identify_disk1(const uint8_t* bytes, size_t size) {
+bool anydisk_identify_disk1(const uint8_t*, size_t size) {
     return size == 901120;
 }
 
