@@ -26,7 +26,7 @@ struct Dasm {
 
   std::string index(const char* base) {
     unsigned ext = w();
-    return fmt("(%s,%s,%c%d.%c)", hex((int8_t)ext).c_str(), base, ext & 0x8000 ? 'a' : 'd', (ext >> 12) & 7,
+    return fmt("%s(%s,%c%d.%c)", hex((int8_t)ext).c_str(), base, ext & 0x8000 ? 'a' : 'd', (ext >> 12) & 7,
                ext & 0x800 ? 'l' : 'w');
   }
   // Effective address text for mode/register field `ea`, size 1, 2 or 4.
