@@ -1,16 +1,118 @@
-// The CPU adapter. The 68000 core is not connected yet: running code is a
-// fatal error rather than a silent no-op.
+// The CPU adapter: copies the machine's registers into the 68000 core,
+// runs it one instruction at a time with the chipset kept in step, stops
+// wherever the host must take over, and copies the registers back.
 #include "runtime/interp.h"
 
 #include "runtime/amiga.h"
+#include "runtime/chipset/custom.h"
+#include "runtime/m68k/m68k.h"
+#include "runtime/mem.h"
+#include "runtime/sched.h"
 
 Machine* interp_m = nullptr;
 
-void interp_init(Machine* m) { interp_m = m; }
+namespace {
 
-int interp_run(Machine* m, int max, uint64_t until) {
-    if (max > 0) amiga_fatal(m, "the 68000 core is not connected yet");
-    return m->cpu.stopped;
+bool in_trap_region(uint32_t pc) { return pc - 0xF00000 < 0x20000; }
+
+bool hook_at(const Machine* m, uint32_t pc) {
+    uint32_t bit;
+    if (pc < AMIGA_CHIP_SIZE) bit = pc >> 1;
+    else if (pc - AMIGA_SLOW_BASE < AMIGA_SLOW_SIZE) bit = (pc >> 1) - 0x5C0000;
+    else return false;
+    return m->hook_map[bit >> 3] >> (bit & 7) & 1;
 }
 
-uint64_t amiga_now(Machine* m) { return m->cycles; }
+void load_core(const CpuState& c) {
+    m68k_set_reg(M68K_REG_SR, amiga_full_sr(c));
+    bool super = c.sr & 0x2000;
+    m68k_set_reg(M68K_REG_USP, super ? c.other_sp : c.a[7]);
+    m68k_set_reg(M68K_REG_ISP, super ? c.a[7] : c.other_sp);
+    for (int i = 0; i < 8; i++) m68k_set_reg(M68K_REG_D0 + i, c.d[i]);
+    for (int i = 0; i < 7; i++) m68k_set_reg(M68K_REG_A0 + i, c.a[i]);
+    m68k_set_reg(M68K_REG_PC, c.pc);
+    m68k_set_stopped(c.stopped);
+}
+
+void store_core(CpuState& c) {
+    uint32_t sr = m68k_get_reg(nullptr, M68K_REG_SR);
+    c.sr = uint16_t(sr & 0xA700);
+    c.x = sr >> 4 & 1;
+    c.n = sr >> 3 & 1;
+    c.z = sr >> 2 & 1;
+    c.v = sr >> 1 & 1;
+    c.c = sr & 1;
+    for (int i = 0; i < 8; i++) c.d[i] = m68k_get_reg(nullptr, M68K_REG_D0 + i);
+    for (int i = 0; i < 7; i++) c.a[i] = m68k_get_reg(nullptr, M68K_REG_A0 + i);
+    uint32_t usp = m68k_get_reg(nullptr, M68K_REG_USP), isp = m68k_get_reg(nullptr, M68K_REG_ISP);
+    bool super = sr & 0x2000;
+    c.a[7] = super ? isp : usp;
+    c.other_sp = super ? usp : isp;
+    c.pc = m68k_get_reg(nullptr, M68K_REG_PC);
+    c.stopped = uint8_t(m68k_get_stopped());
+}
+
+}  // namespace
+
+void interp_init(Machine* m) {
+    interp_m = m;
+    m68k_init();
+    m68k_set_cpu_type(1);
+    m68k_pulse_reset();
+    m68k_clear_reset_cycles();
+}
+
+int interp_run(Machine* m, int max, uint64_t until) {
+    CpuState& c = m->cpu;
+    load_core(c);
+    for (int done = 0; done < max;) {
+        if (m->cycles >= until || m->fatal) break;
+        // A stopped CPU executes nothing; the frame loop wakes it.
+        if (m68k_get_stopped()) break;
+        uint32_t pc = m68k_get_reg(nullptr, M68K_REG_PC) & 0xFFFFFF;
+        int mask = m68k_get_reg(nullptr, M68K_REG_SR) >> 8 & 7;
+        if (in_trap_region(pc)) break;
+        // The first instruction is never tested, so a hook that declined
+        // to act lets its instruction run.
+        if (done > 0 && m->hook_count && hook_at(m, pc)) break;
+        sched_catch_up(m, m->cycles);
+        // An interrupt is taken (by the frame loop) only once it has been
+        // pending across one whole instruction.
+        int level = custom_ipl(m);
+        if (level > mask && c.ipl_seen > mask) break;
+        c.ipl_seen = uint8_t(level);
+        m->in_step = 1;
+        int cycles = m68k_execute(1);
+        m->insns++;
+        m->in_step = 0;
+        m->cycles += uint64_t(cycles);
+        done++;
+        if (m68k_get_stopped()) break;
+    }
+    store_core(c);
+    return c.stopped;
+}
+
+uint64_t amiga_now(Machine* m) {
+    return m->cycles + (m->in_step ? uint64_t(m68k_current_base_cycles()) : 0);
+}
+
+// The core's bus: every access goes through the machine's memory map.
+unsigned m68k_read_memory_8(unsigned a) { return mem_read8(interp_m, a) & 0xFF; }
+unsigned m68k_read_memory_16(unsigned a) { return mem_read16(interp_m, a) & 0xFFFF; }
+unsigned m68k_read_memory_32(unsigned a) { return mem_read32(interp_m, a); }
+void m68k_write_memory_8(unsigned a, unsigned v) { mem_write8(interp_m, a, v); }
+void m68k_write_memory_16(unsigned a, unsigned v) { mem_write16(interp_m, a, v); }
+void m68k_write_memory_32(unsigned a, unsigned v) { mem_write32(interp_m, a, v); }
+
+// The disassembler reads RAM only, with no side effects; elsewhere 0.
+unsigned m68k_read_disassembler_8(unsigned a) {
+    const uint8_t* p = mem_ram(interp_m, a & 0xFFFFFF);
+    return p ? *p : 0;
+}
+unsigned m68k_read_disassembler_16(unsigned a) {
+    return m68k_read_disassembler_8(a) << 8 | m68k_read_disassembler_8(a + 1);
+}
+unsigned m68k_read_disassembler_32(unsigned a) {
+    return m68k_read_disassembler_16(a) << 16 | m68k_read_disassembler_16(a + 2);
+}
