@@ -5,7 +5,8 @@
 struct Machine;
 
 struct FloppyState {
-    uint32_t reserved; // filled in as the unit is built
+    uint8_t change_latch[4]; // disk-change latch per drive (set: changed)
+    uint8_t cylinder[4];     // where each drive's head stands
 };
 
 // DSKPTH, DSKPTL, DSKLEN and DSKSYNC writes.

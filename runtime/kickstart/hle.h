@@ -71,6 +71,7 @@ struct HleState {
     uint32_t wait_mask;
     uint32_t wait_port;
     uint32_t wait_io;
+    uint8_t td_motor;  // one motor flag serves every drive
 };
 
 // Amiga memory through the memory map, big-endian.
