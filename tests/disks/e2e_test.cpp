@@ -16,10 +16,10 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs the program in dir with a preference folder of its own.
-Outcome run(const std::string& dir, const std::string& args) {
-    std::string cmd = "cd '" + dir + "' && '" QUILLMERE_PROGRAM "' --headless --frames 1 --pref '" + dir +
-                      "pref/' " + args + " >'" + dir + "out' 2>'" + dir + "err'";
+// Runs a program in dir with a preference folder of its own.
+Outcome run(const std::string& dir, const std::string& args, const char* program = QUILLMERE_PROGRAM) {
+    std::string cmd = "cd '" + dir + "' && '" + program + "' --headless --frames 1 --pref '" + dir + "pref/' " +
+                      args + " >'" + dir + "out' 2>'" + dir + "err'";
     int s = std::system(cmd.c_str());
     Bytes out = fx_read(dir + "out"), err = fx_read(dir + "err");
     return {WIFEXITED(s) ? WEXITSTATUS(s) : -1, std::string(out.begin(), out.end()), std::string(err.begin(), err.end())};
@@ -85,5 +85,38 @@ TEST_F(Headless, AKnownDiskOneGoesOnToTheBoot) {
         << r.out;
     EXPECT_EQ(r.err.find("missing"), std::string::npos) << r.err;
 }
+
+#ifdef SAMPLE_PROGRAM
+// The sample game's program with the disk built from its sources: found in
+// the compiled-in catalogue, given plain or in a ZIP, it reaches the boot.
+TEST(SampleHeadless, ItsDiskPlainOrZippedReachesTheBoot) {
+    std::string dir = std::filesystem::canonical(fx_dir()).string() + "/";
+    Bytes disk = fx_read(SAMPLE_DISK);
+    ASSERT_EQ(disk.size(), DISK_SIZE);
+    fx_write(dir + "sample.adf", disk);
+    fx_write(dir + "sample.zip", fx_zip({{"Sample/Disk1.ADF", disk}, {"info.txt", Bytes(8, 'i')}}));
+    fx_write(dir + "wrong.adf", fx_disk(50));
+    const std::pair<const char*, const char*> boots[] = {
+        {"sample.adf", "sample.adf: Disk 1, verified dump\n"},
+        {"sample.zip", "sample.zip:Sample/Disk1.ADF: Disk 1, verified dump\n"},
+    };
+    for (auto [args, line] : boots) {
+        Outcome r = run(dir, args, SAMPLE_PROGRAM);
+        EXPECT_NE(r.status, 2) << args << ": " << r.err;
+        EXPECT_EQ(r.out.rfind(line, 0), 0u) << args << ": " << r.out;
+        EXPECT_EQ(r.err.find("missing"), std::string::npos) << r.err;
+    }
+    Outcome r = run(dir, "", SAMPLE_PROGRAM);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Sample is missing: Disk 1\n");
+    r = run(dir, "wrong.adf", SAMPLE_PROGRAM);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "wrong.adf: not a disk of Sample\n");
+    r = run(dir, "sample.adf wrong.adf", SAMPLE_PROGRAM);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "sample.adf: Disk 1, verified dump\n");
+    EXPECT_EQ(r.err, "wrong.adf: not a disk of Sample\n");
+}
+#endif
 
 }  // namespace
