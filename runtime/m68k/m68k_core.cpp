@@ -81,13 +81,21 @@ static int execute_slow(int cycles) {
   }
 }
 
-int m68k_execute(int cycles) {
-  R.cyc = 0;
-  if (R.reset_cycles | R.stopped | (R.sys & 0x8000)) [[unlikely]] return execute_slow(cycles);
+[[gnu::noinline]] static int run_batch(int cycles) {
   // Setting T or executing STOP drops the target to leave this loop.
   R.target = cycles;
   do step(); while (R.cyc < R.target);
   if (R.cyc < cycles) [[unlikely]] return execute_slow(cycles);
+  return R.cyc;
+}
+
+int m68k_execute(int cycles) {
+  R.cyc = 0;
+  if (R.reset_cycles | R.stopped | (R.sys & 0x8000)) [[unlikely]] return execute_slow(cycles);
+  if (cycles > 1) return run_batch(cycles);
+  // One instruction per call, as the machine's adapter runs the core: a T
+  // bit or STOP it sets is seen on entry to the next call.
+  step();
   return R.cyc;
 }
 
