@@ -3,6 +3,7 @@
 #include "machine_fixture.h"
 
 #include "runtime/chipset/custom.h"
+#include "runtime/kickstart/hle.h"
 #include "runtime/mem.h"
 #include "runtime/run.h"
 #include "runtime/sched.h"
@@ -12,7 +13,9 @@
 namespace {
 
 constexpr uint64_t FRAME = 142102;
-constexpr uint32_t TRAP = 0xF00100;
+// A trap that stays blocked: WaitTOF's wait for a frame that never comes.
+constexpr uint32_t TRAP = HLE_WAITTOF;
+constexpr uint32_t HANDLERS = 0x3000;  // one `bra.s *` per level, 16 bytes apart
 
 class SchedTest : public MachineTest {};
 
@@ -115,6 +118,7 @@ TEST_F(SchedTest, FramesKeepPalTimeWhileTheCpuWaits) {
         m->cpu.sr = 0x2700;
         m->cpu.pc = trap ? TRAP : 0x1000;
         m->cpu.stopped = !trap;
+        m->hle.waittof_frame = UINT32_MAX;
         m->paula.intena = 0x4020;
         EXPECT_EQ(amiga_run_frame(m), 0);
         EXPECT_EQ(m->frame_count, 1u);
@@ -140,14 +144,14 @@ struct Delivery {
 };
 
 // Interrupts reach a sleeping CPU or a waiting trap in the slice where they
-// are pending; the loop builds the 68000's exception frame itself. The
-// vector leads into the trap region, where the call then waits.
+// are pending; the loop builds the 68000's exception frame itself. Each
+// level's handler spins in place until the frame ends.
 TEST_F(SchedTest, InterruptDeliveryToAWaitingCpu) {
     const Delivery cases[] = {
         {"stopped, supervisor", 0x2000 | 0x1F, 0x1234, 1, 0x4020, 0x0000, true},
         {"stopped, user mode", 0x0000 | 0x0A, 0x1234, 1, 0x4020, 0x0000, true},
         {"stopped, traced", 0xA000, 0x1234, 1, 0x4020, 0x0000, true},
-        {"trap region", 0x2000, TRAP + 0x40, 0, 0x4020, 0x0000, true},
+        {"trap region", 0x2000, TRAP, 0, 0x4020, 0x0000, true},
         {"masked", 0x2300, 0x1234, 1, 0x4020, 0x0000, false},
         {"level 6 above mask 5", 0x2500, 0x1234, 1, 0x6000, 0x2000, true},
         {"master enable clear", 0x2000, 0x1234, 1, 0x0020, 0x0000, false},
@@ -167,7 +171,11 @@ TEST_F(SchedTest, InterruptDeliveryToAWaitingCpu) {
         m->paula.intena = c.intena;
         m->paula.intreq = c.intreq;
         int level = c.intreq ? 6 : 3;  // VERTB is raised by the frame itself
-        for (int l = 1; l <= 6; l++) mem_write32(m, 0x60 + 4 * uint32_t(l), TRAP + 0x10 * uint32_t(l));
+        m->hle.waittof_frame = UINT32_MAX;
+        for (uint32_t l = 1; l <= 6; l++) {
+            mem_write32(m, 0x60 + 4 * l, HANDLERS + 0x10 * l);
+            mem_write16(m, HANDLERS + 0x10 * l, 0x60FE);
+        }
         EXPECT_EQ(amiga_run_frame(m), 0);
         EXPECT_EQ(m->cycles, 454u);
         if (!c.taken) {
@@ -175,7 +183,7 @@ TEST_F(SchedTest, InterruptDeliveryToAWaitingCpu) {
             EXPECT_EQ(cpu.a[7], user ? 0x7000u : 0x8000u);
             continue;
         }
-        EXPECT_EQ(cpu.pc, TRAP + 0x10 * uint32_t(level));
+        EXPECT_EQ(cpu.pc, HANDLERS + 0x10 * uint32_t(level));
         EXPECT_EQ(cpu.sr, 0x2000 | level << 8);
         EXPECT_EQ(amiga_full_sr(cpu) & 0x1F, c.sr & 0x1F);
         EXPECT_EQ(cpu.a[7], 0x8000u - 6);

@@ -1,0 +1,94 @@
+// 68000 programs run through the frame loop: interrupts delivered through
+// the programs' own autovectors, STOP, and the one-instruction delay
+// before a new request is taken.
+#include "machine_fixture.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "runtime/mem.h"
+#include "runtime/run.h"
+
+namespace {
+
+constexpr uint64_t FRAME = 142102;
+constexpr uint32_t LOAD = 0x1000;
+
+class CpuTest : public MachineTest {
+protected:
+    // Loads a program assembled at build time and points the CPU at it in
+    // supervisor mode. False when the 68000 core cannot run code here.
+    bool load(const char* name) {
+        std::ifstream in(std::string(CHIPSET_PROGRAMS_DIR) + "/" + name + ".bin", std::ios::binary);
+        std::vector<uint8_t> code((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_FALSE(code.empty()) << name;
+        mem_dma_load(m, LOAD, code.data(), code.size());
+        m->cpu.pc = LOAD;
+        m->cpu.sr = 0x2700;
+        m->cpu.a[7] = 0x70000;
+        m->cpu.other_sp = 0x60000;
+        return core_connected();
+    }
+
+    bool core_connected() {
+        auto probe = std::make_unique<Machine>();
+        Machine* p = amiga_init(probe.get());
+        interp_init(p);
+        mem_write16(p, 0x1000, 0x4E71);  // NOP
+        p->cpu.pc = 0x1000;
+        p->cpu.sr = 0x2700;
+        interp_run(p, 1, 454);
+        interp_init(m);
+        return !p->fatal && p->cpu.pc == 0x1002;
+    }
+};
+
+#define REQUIRE_CORE(name) \
+    if (!load(name)) GTEST_SKIP() << "the 68000 core is not connected to the machine yet"
+
+// Both counts are exact: VERTB once per frame begun after the set-up, and
+// timer A every 10,000 cycles from its start within the first 500 cycles;
+// a frame ends one line after its boundary, so it has taken every
+// underflow up to the boundary (none of those checked falls within 500
+// cycles of one) and none after.
+TEST_F(CpuTest, OwnAutovectorsCountVerticalBlanksAndTimerInterrupts) {
+    REQUIRE_CORE("irq_count");
+    // Underflows up to each frame boundary (n - 1) x 142,102.
+    const uint32_t timer[] = {0, 0, 14, 28, 42, 56, 71, 85, 99, 113};
+    for (uint32_t n = 1; n <= 9; n++) {
+        SCOPED_TRACE(testing::Message() << "frame " << n);
+        ASSERT_EQ(amiga_run_frame(m), 0) << m->fatal_msg;
+        EXPECT_EQ(mem_read32(m, 0x200), n - 1) << "frame " << n;
+        EXPECT_EQ(mem_read32(m, 0x204), timer[n]) << "frame " << n;
+        EXPECT_EQ(m->cpu.stopped, 1);
+    }
+    // Asleep between interrupts, the frames are exactly PAL frames.
+    uint64_t before = m->cycles;
+    ASSERT_EQ(amiga_run_frame(m), 0);
+    EXPECT_EQ(m->cycles - before, FRAME);
+}
+
+TEST_F(CpuTest, NewRequestIsTakenAfterOneMoreInstruction) {
+    REQUIRE_CORE("irq_latency");
+    ASSERT_EQ(amiga_run_frame(m), 0) << m->fatal_msg;
+    EXPECT_EQ(mem_read16(m, 0x210), 1u);  // the instruction after the write ran
+    EXPECT_EQ(mem_read16(m, 0x212), 0u);  // the next one waited for the handler
+    EXPECT_EQ(m->cpu.sr & 0x0700, 0x0100);
+}
+
+// A CPU that never sleeps: each frame ends with the slice in which the
+// chipset passed the frame boundary, so frames stay 142,102 cycles apart.
+TEST_F(CpuTest, RunningCpuKeepsPalFrames) {
+    REQUIRE_CORE("busy");
+    m->paula.intena = 0x4020;  // VERTB pending, but masked by SR
+    for (uint64_t n = 0; n < 4; n++) {
+        ASSERT_EQ(amiga_run_frame(m), 0) << m->fatal_msg;
+        EXPECT_EQ(m->frame_count, n + 1);
+        EXPECT_GE(m->cycles, n * FRAME + 454);
+        EXPECT_LT(m->cycles, n * FRAME + 454 + 10);  // one loop instruction past the line
+        EXPECT_EQ(m->done, m->cycles);
+    }
+    EXPECT_GT(m->cpu.d[0], 3 * FRAME / 20);  // the loop ran all along
+}
+
+}  // namespace
