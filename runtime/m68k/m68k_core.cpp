@@ -84,7 +84,13 @@ static int execute_slow(int cycles) {
 [[gnu::noinline]] static int run_batch(int cycles) {
   // Setting T or executing STOP drops the target to leave this loop.
   R.target = cycles;
-  do step(); while (R.cyc < R.target);
+  // Two call sites give the indirect branch predictor more context.
+  for (;;) {
+    step();
+    if (R.cyc >= R.target) break;
+    step();
+    if (R.cyc >= R.target) break;
+  }
   if (R.cyc < cycles) [[unlikely]] return execute_slow(cycles);
   return R.cyc;
 }
