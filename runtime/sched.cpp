@@ -57,7 +57,7 @@ void sched_advance(Machine* m, uint64_t t) {
         int hpos = int(s - p.line_start) >> 1;
         copper_run(m, int(p.line), hpos);
         denise_render_to(m, hpos);
-        cia_run(m, elapsed);
+        if (cia_clock(m->cia_a, uint32_t(elapsed))) cia_sync(m);  // cia_run, inline
         p.cck_rem += elapsed;
         if (p.cck_rem >= 2) {
             uint32_t ticks = uint32_t(p.cck_rem >> 1);

@@ -3,6 +3,8 @@
 // without its serial handshake: one queued key reaches CIA-A per frame.
 #include "runtime/chipset/cia.h"
 
+#include <algorithm>
+
 #include "runtime/amiga.h"
 #include "runtime/chipset/custom.h"
 #include "runtime/chipset/disk.h"
@@ -65,9 +67,19 @@ void write_timer_hi(uint16_t& latch, uint16_t& counter, uint8_t& cr, uint32_t v)
     }
 }
 
+// The E ticks until the first at which one of this CIA's running timers
+// underflows, or `due` if that is sooner. Timer B counting timer A's
+// underflows can only underflow together with timer A.
+uint32_t due_ticks(const CiaState& c, uint64_t due) {
+    if (c.cra & CR_START) due = std::min<uint64_t>(due, c.ta ? c.ta : 65536);
+    if ((c.crb & CR_START) && !(c.crb & 0x60)) due = std::min<uint64_t>(due, c.tb ? c.tb : 65536);
+    return uint32_t(due);
+}
+
 }  // namespace
 
 uint32_t cia_read(Machine* m, int cia, int reg) {
+    cia_sync(m);
     CiaState& c = cia_of(m, cia);
     switch (reg & 15) {
     case 0:
@@ -103,6 +115,7 @@ uint32_t cia_read(Machine* m, int cia, int reg) {
 }
 
 void cia_write(Machine* m, int cia, int reg, uint32_t value) {
+    cia_sync(m);
     CiaState& c = cia_of(m, cia);
     uint8_t v = uint8_t(value);
     switch (reg & 15) {
@@ -149,18 +162,28 @@ void cia_write(Machine* m, int cia, int reg, uint32_t value) {
         c.crb = v & uint8_t(~CR_LOAD);
         break;
     }
+    cia_sync(m);  // the write may have started or reloaded a timer
 }
 
 void cia_run(Machine* m, uint64_t cycles) {
-    uint64_t sum = m->cia_a.eclock_rem + cycles;
-    if (sum < 10) {
-        m->cia_a.eclock_rem = uint32_t(sum);
-        return;
+    while (cycles > (1u << 30)) {  // keeps the gathered count in range
+        cycles -= 1u << 30;
+        if (cia_clock(m->cia_a, 1u << 30)) cia_sync(m);
     }
-    uint64_t ticks = sum / 10;
-    m->cia_a.eclock_rem = uint32_t(sum - ticks * 10);
-    cia_timers(m, 0, ticks);
-    cia_timers(m, 1, ticks);
+    if (cia_clock(m->cia_a, uint32_t(cycles))) cia_sync(m);
+}
+
+void cia_sync(Machine* m) {
+    CiaState& a = m->cia_a;
+    uint32_t ticks = a.eclock_rem / 10;
+    a.eclock_rem -= ticks * 10;
+    if (ticks) {
+        cia_timers(m, 0, ticks);
+        cia_timers(m, 1, ticks);
+    }
+    // Capped so the gathered count stays far from overflowing.
+    uint64_t due = due_ticks(m->cia_b, due_ticks(a, 1u << 26));
+    a.eclock_due = uint32_t(due * 10);
 }
 
 void cia_timers(Machine* m, int cia, uint64_t n) {

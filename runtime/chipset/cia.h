@@ -19,7 +19,13 @@ struct CiaState {
     uint8_t sdr;
     uint8_t icr;              // pending: TA, TB, ALRM, SP, FLG
     uint8_t icr_mask;         // enabled sources, same bits
-    uint32_t eclock_rem;      // CIA-A only: CPU cycles not yet an E tick (0-9)
+    // CIA-A only: the E clock of both CIAs. Timers are advanced lazily:
+    // elapsed CPU cycles gather in eclock_rem until they reach eclock_due,
+    // the first cycle at which a timer can underflow, or until a register
+    // is accessed. Code that changes timer fields directly sets eclock_due
+    // to 0 (a cleared record already has it).
+    uint32_t eclock_rem;      // CPU cycles not yet applied as E ticks
+    uint32_t eclock_due;
 };
 
 // cia 0 is CIA-A (0xBFE001, odd bytes), 1 is CIA-B (0xBFD000, even bytes).
@@ -28,6 +34,14 @@ void cia_write(Machine* m, int cia, int reg, uint32_t value);
 
 // Advances both CIAs' timers by elapsed CPU cycles (one E tick per 10).
 void cia_run(Machine* m, uint64_t cycles);
+// Applies the gathered cycles to the timers now.
+void cia_sync(Machine* m);
+// The scheduler's cheap form of cia_run, for CIA-A's record: true when
+// cia_sync must run because an underflow may be due.
+inline bool cia_clock(CiaState& a, uint32_t cycles) {
+    a.eclock_rem += cycles;
+    return a.eclock_rem >= a.eclock_due;
+}
 // Advances one CIA's timers by n E ticks.
 void cia_timers(Machine* m, int cia, uint64_t n);
 // One time-of-day count: CIA-A per frame, CIA-B per line.

@@ -95,6 +95,8 @@ TEST_F(SchedTest, StepSizesDoNotChangeTheOutcome) {
     EXPECT_EQ(m->paula.cck_rem, whole->paula.cck_rem);
     EXPECT_EQ(m->paula.line, whole->paula.line);
     EXPECT_EQ(m->paula.line, 2u);
+    cia_sync(m);  // timer counters are brought up to date when looked at
+    cia_sync(whole);
     EXPECT_EQ(0, memcmp(&m->cia_a, &whole->cia_a, sizeof(CiaState)));
     EXPECT_EQ(0, memcmp(&m->cia_b, &whole->cia_b, sizeof(CiaState)));
     EXPECT_EQ(m->cia_a.eclock_rem, end % 10);
