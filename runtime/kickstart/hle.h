@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/kickstart/hle_dos.h"
+
 struct Machine;
 
 constexpr int HLE_LIBS = 8;
@@ -72,6 +74,7 @@ struct HleState {
     uint32_t wait_port;
     uint32_t wait_io;
     uint8_t td_motor;  // one motor flag serves every drive
+    DosState dos;
 };
 
 // Amiga memory through the memory map, big-endian.

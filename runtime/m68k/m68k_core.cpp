@@ -59,12 +59,14 @@ static inline void step() {
   handlers[op](op);
 }
 
-int m68k_execute(int cycles) {
-  R.cyc = R.reset_cycles;
+// Everything that is not a plain run: reset cycles to charge, a stopped
+// CPU, tracing, or a batch that STOP or a new T bit cut short.
+static int execute_slow(int cycles) {
+  R.cyc += R.reset_cycles;
   R.reset_cycles = 0;
   for (;;) {
     if (R.stopped) return cycles > R.cyc ? cycles : R.cyc;
-    if (R.sys & 0x8000) [[unlikely]] {
+    if (R.sys & 0x8000) {
       // The trace exception follows every instruction that started with T
       // set, except those that end in illegal or privilege exceptions.
       R.no_trace = 0;
@@ -72,12 +74,29 @@ int m68k_execute(int cycles) {
       if (!R.no_trace) exception(9, R.pc, 34);
       R.no_trace = 0;
     } else {
-      // Setting T or executing STOP drops the target to leave this loop.
       R.target = cycles;
       do step(); while (R.cyc < R.target);
     }
     if (R.cyc >= cycles) return R.cyc;
   }
+}
+
+[[gnu::noinline]] static int run_batch(int cycles) {
+  // Setting T or executing STOP drops the target to leave this loop.
+  R.target = cycles;
+  do step(); while (R.cyc < R.target);
+  if (R.cyc < cycles) [[unlikely]] return execute_slow(cycles);
+  return R.cyc;
+}
+
+int m68k_execute(int cycles) {
+  R.cyc = 0;
+  if (R.reset_cycles | R.stopped | (R.sys & 0x8000)) [[unlikely]] return execute_slow(cycles);
+  if (cycles > 1) return run_batch(cycles);
+  // One instruction per call, as the machine's adapter runs the core: a T
+  // bit or STOP it sets is seen on entry to the next call.
+  step();
+  return R.cyc;
 }
 
 unsigned m68k_get_reg(void*, int reg) {

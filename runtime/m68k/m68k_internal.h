@@ -144,30 +144,54 @@ template <int SZ> inline void logic_flags(uint32_t res) {
   R.v = 0;
   R.c = 0;
 }
-// d + s + x with all five flags (Z cleared only, for the X forms).
+template <int SZ> using UT = std::conditional_t<SZ == 1, uint8_t, std::conditional_t<SZ == 2, uint16_t, uint32_t>>;
+template <int SZ> using ST = std::make_signed_t<UT<SZ>>;
+
+// d + s (+ x for the X forms) with all five flags; the X forms only clear Z.
 template <int SZ, bool XFORM = false> inline uint32_t do_add(uint32_t s, uint32_t d, uint32_t x = 0) {
-  uint32_t res = (d + s + x) & MASK<SZ>;
-  R.n = (res & MSB<SZ>) != 0;
-  if constexpr (XFORM) { if (res) R.z = 0; } else R.z = res == 0;
-  R.v = (((s ^ res) & (d ^ res)) & MSB<SZ>) != 0;
-  R.c = R.x = (((s & d) | (~res & (s | d))) & MSB<SZ>) != 0;
-  return res;
+  if constexpr (!XFORM) {
+    UT<SZ> r;
+    ST<SZ> sr;
+    R.c = R.x = __builtin_add_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+    R.v = __builtin_add_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
+    R.n = (ST<SZ>)r < 0;
+    R.z = r == 0;
+    return r;
+  } else {
+    uint32_t res = (d + s + x) & MASK<SZ>;
+    R.n = (res & MSB<SZ>) != 0;
+    if (res) R.z = 0;
+    R.v = (((s ^ res) & (d ^ res)) & MSB<SZ>) != 0;
+    R.c = R.x = (((s & d) | (~res & (s | d))) & MSB<SZ>) != 0;
+    return res;
+  }
 }
-// d - s - x with all five flags.
+// d - s (- x for the X forms) with all five flags.
 template <int SZ, bool XFORM = false> inline uint32_t do_sub(uint32_t s, uint32_t d, uint32_t x = 0) {
-  uint32_t res = (d - s - x) & MASK<SZ>;
-  R.n = (res & MSB<SZ>) != 0;
-  if constexpr (XFORM) { if (res) R.z = 0; } else R.z = res == 0;
-  R.v = (((s ^ d) & (res ^ d)) & MSB<SZ>) != 0;
-  R.c = R.x = (((s & ~d) | (res & ~d) | (s & res)) & MSB<SZ>) != 0;
-  return res;
+  if constexpr (!XFORM) {
+    UT<SZ> r;
+    ST<SZ> sr;
+    R.c = R.x = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+    R.v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
+    R.n = (ST<SZ>)r < 0;
+    R.z = r == 0;
+    return r;
+  } else {
+    uint32_t res = (d - s - x) & MASK<SZ>;
+    R.n = (res & MSB<SZ>) != 0;
+    if (res) R.z = 0;
+    R.v = (((s ^ d) & (res ^ d)) & MSB<SZ>) != 0;
+    R.c = R.x = (((s & ~d) | (res & ~d) | (s & res)) & MSB<SZ>) != 0;
+    return res;
+  }
 }
 template <int SZ> inline void do_cmp(uint32_t s, uint32_t d) {
-  uint32_t res = (d - s) & MASK<SZ>;
-  R.n = (res & MSB<SZ>) != 0;
-  R.z = res == 0;
-  R.v = (((s ^ d) & (res ^ d)) & MSB<SZ>) != 0;
-  R.c = (((s & ~d) | (res & ~d) | (s & res)) & MSB<SZ>) != 0;
+  UT<SZ> r;
+  ST<SZ> sr;
+  R.c = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+  R.v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
+  R.n = (ST<SZ>)r < 0;
+  R.z = r == 0;
 }
 
 inline uint32_t get_ccr() { return R.x << 4 | R.n << 3 | R.z << 2 | R.v << 1 | R.c; }

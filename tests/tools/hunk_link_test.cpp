@@ -4,78 +4,14 @@
 // reference lands on its target.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
-#include <tuple>
-
+#include "tests/tools/hunk_parse.h"
 #include "tests/tools/tool_run.h"
 
 namespace {
 
-struct Hunk {
-    uint32_t type = 0;
-    uint32_t header_size = 0;  // size long from HUNK_HEADER, flags included
-    std::vector<uint8_t> bytes;
-    std::set<std::tuple<uint32_t, uint32_t>> relocs;  // (offset, target hunk)
-};
-
-uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-
-void put32(std::vector<uint8_t>* b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) (*b)[at + i] = uint8_t(v >> (24 - 8 * i));
-}
-
-uint16_t be16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
-
-// Parses a whole hunk file strictly; any deviation fails the test.
-std::vector<Hunk> parse_hunks(const std::vector<uint8_t>& file) {
-    std::vector<Hunk> hunks;
-    size_t at = 0;
-    auto next = [&]() -> uint32_t {
-        EXPECT_LE(at + 4, file.size()) << "file ends early";
-        if (at + 4 > file.size()) return 0;
-        uint32_t v = be32(file, at);
-        at += 4;
-        return v;
-    };
-    EXPECT_EQ(next(), 0x3F3u) << "HUNK_HEADER";
-    EXPECT_EQ(next(), 0u) << "resident library names";
-    uint32_t count = next();
-    EXPECT_EQ(next(), 0u) << "first slot";
-    EXPECT_EQ(next(), count - 1) << "last slot";
-    if (count > 64) return hunks;
-    hunks.resize(count);
-    for (Hunk& h : hunks) h.header_size = next();
-    for (Hunk& h : hunks) {
-        h.type = next();
-        uint32_t longs = next();
-        EXPECT_EQ(longs, h.header_size & 0x3FFFFFFF) << "size differs from HUNK_HEADER";
-        if (h.type == 0x3EB) {
-            h.bytes.assign(size_t(longs) * 4, 0);
-        } else {
-            if (at + size_t(longs) * 4 > file.size()) return hunks;
-            h.bytes.assign(file.begin() + at, file.begin() + at + size_t(longs) * 4);
-            at += size_t(longs) * 4;
-        }
-        uint32_t block = next();
-        if (block == 0x3EC) {
-            for (uint32_t n = next(); n != 0; n = next()) {
-                uint32_t target = next();
-                for (uint32_t i = 0; i < n; ++i) h.relocs.insert({next(), target});
-            }
-            block = next();
-        }
-        EXPECT_EQ(block, 0x3F2u) << "HUNK_END";
-    }
-    EXPECT_EQ(at, file.size()) << "bytes after the last hunk";
-    return hunks;
-}
-
 size_t find32(const std::vector<uint8_t>& b, uint32_t value) {
     for (size_t i = 0; i + 4 <= b.size(); i += 2)
-        if (be32(b, i) == value) return i;
+        if (hunk_be32(b, i) == value) return i;
     ADD_FAILURE() << "mark " << std::hex << value << " not found";
     return 0;
 }
@@ -83,7 +19,7 @@ size_t find32(const std::vector<uint8_t>& b, uint32_t value) {
 }  // namespace
 
 TEST(HunkLink, SectionsBecomeHunksWithTheirRelocations) {
-    std::vector<Hunk> h = parse_hunks(tool_read(TOOLS_FIXTURES "/hunk_sections"));
+    std::vector<ParsedHunk> h = hunk_parse(tool_read(TOOLS_FIXTURES "/hunk_sections"));
     ASSERT_EQ(h.size(), 4u);
     // Object order: .text, .data, .bss, then the named chip section.
     EXPECT_EQ(h[0].type, 0x3E9u);
@@ -108,24 +44,23 @@ TEST(HunkLink, SectionsBecomeHunksWithTheirRelocations) {
     EXPECT_EQ(h[3].relocs, chip);
 
     // Load at made-up addresses the way the system's loader does.
-    const uint32_t base[4] = {0x10000, 0x20000, 0x30000, 0x40000};
-    for (Hunk& hunk : h)
-        for (auto [offset, target] : hunk.relocs) put32(&hunk.bytes, offset, be32(hunk.bytes, offset) + base[target]);
+    const std::vector<uint32_t> base = {0x10000, 0x20000, 0x30000, 0x40000};
+    hunk_relocate(&h, base);
 
-    EXPECT_EQ(be16(h[0].bytes, 0), 0x41F9) << "lea abs.l,a0";
-    EXPECT_EQ(be32(h[0].bytes, 2), base[1] + data_mark);
-    EXPECT_EQ(be32(h[0].bytes, 8), base[2] + bss_mark);
-    EXPECT_EQ(be32(h[0].bytes, 14), base[0] + code_mark);
-    EXPECT_EQ(be16(h[0].bytes, 18), 0x45FA) << "lea d16(pc),a2";
-    EXPECT_EQ(20 + int16_t(be16(h[0].bytes, 20)), int(code_mark));
-    EXPECT_EQ(be16(h[0].bytes, 22), 0x6100) << "bsr.w";
-    EXPECT_EQ(24 + int16_t(be16(h[0].bytes, 24)), int(routine)) << "PC-relative to a global in the same section";
+    EXPECT_EQ(hunk_be16(h[0].bytes, 0), 0x41F9) << "lea abs.l,a0";
+    EXPECT_EQ(hunk_be32(h[0].bytes, 2), base[1] + data_mark);
+    EXPECT_EQ(hunk_be32(h[0].bytes, 8), base[2] + bss_mark);
+    EXPECT_EQ(hunk_be32(h[0].bytes, 14), base[0] + code_mark);
+    EXPECT_EQ(hunk_be16(h[0].bytes, 18), 0x45FA) << "lea d16(pc),a2";
+    EXPECT_EQ(20 + int16_t(hunk_be16(h[0].bytes, 20)), int(code_mark));
+    EXPECT_EQ(hunk_be16(h[0].bytes, 22), 0x6100) << "bsr.w";
+    EXPECT_EQ(24 + int16_t(hunk_be16(h[0].bytes, 24)), int(routine)) << "PC-relative to a global in the same section";
 
-    EXPECT_EQ(be32(h[1].bytes, 0), base[0] + code_mark);
-    EXPECT_EQ(be32(h[1].bytes, 4), base[1] + data_mark);
-    EXPECT_EQ(be32(h[1].bytes, 8), base[2] + bss_mark);
-    EXPECT_EQ(be32(h[1].bytes, 12), base[0] + routine);
-    EXPECT_EQ(be32(h[3].bytes, 0), base[1] + data_mark);
+    EXPECT_EQ(hunk_be32(h[1].bytes, 0), base[0] + code_mark);
+    EXPECT_EQ(hunk_be32(h[1].bytes, 4), base[1] + data_mark);
+    EXPECT_EQ(hunk_be32(h[1].bytes, 8), base[2] + bss_mark);
+    EXPECT_EQ(hunk_be32(h[1].bytes, 12), base[0] + routine);
+    EXPECT_EQ(hunk_be32(h[3].bytes, 0), base[1] + data_mark);
     EXPECT_EQ(h[1].bytes[20], 1);
     EXPECT_EQ(h[1].bytes[22], 3);
     EXPECT_EQ(h[1].bytes[23], 0) << "padding is zero";
