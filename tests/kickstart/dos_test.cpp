@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "runtime/amiga.h"
+#include "runtime/interp.h"
+#include "runtime/run.h"
 #include "runtime/kickstart/hle.h"
 #include "runtime/kickstart/hle_dos.h"
 #include "runtime/kickstart/hle_ofs.h"
@@ -42,8 +44,9 @@ struct Dos {
     std::vector<uint8_t> ofs, ffs;
     uint32_t process;
 
-    Dos() {
+    explicit Dos(std::vector<OfsNode> extra = {}) {
         OfsNode tree = fixture_tree();
+        for (OfsNode& n : extra) tree.children.push_back(std::move(n));
         OfsNode exe;
         exe.name = "Overlaid";
         exe.data = overlaid_program();
@@ -437,6 +440,67 @@ TEST(Dos, MountRefusesOtherDosTypesAndCountsVolumes) {
     }
     // Work and Fast, then V0-V5 make eight; V6 is one too many.
     EXPECT_STREQ(e.m->fatal_msg, "dos: more than 8 volumes");
+}
+
+std::vector<uint8_t> host_file(const char* path) {
+    std::vector<uint8_t> out;
+    if (FILE* f = std::fopen(path, "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF) out.push_back(uint8_t(c));
+        std::fclose(f);
+    }
+    return out;
+}
+
+// A 68000 program reads every fixture file through the jump table, loads
+// and calls a relocated program, and loads an overlay node.
+TEST(DosCpu, ProgramReadsFilesAndLoadsPrograms) {
+    OfsNode c;
+    c.name = "C";
+    c.is_dir = true;
+    OfsNode multi, reader;
+    multi.name = "Multi";
+    multi.data = host_file(HUNK_MULTI);
+    reader.name = "Reader";
+    reader.data = host_file(DOS_READER);
+    ASSERT_FALSE(multi.data.empty());
+    ASSERT_FALSE(reader.data.empty());
+    c.children.push_back(multi);
+    c.children.push_back(reader);
+    Dos d({c});
+    Machine* m = d.m;
+    interp_init(m);
+    uint32_t seg = hle_dos_loadseg(m, "DF0:C/Reader");
+    ASSERT_NE(seg, 0u) << m->fatal_msg;
+    m->cpu.pc = seg * 4 + 4;
+    m->cpu.sr = 0;
+    m->cpu.a[7] = 0xC014B2;
+    m->cpu.other_sp = 0xC80000;
+    for (int frame = 0; frame < 100 && hle_r16(m, 0x1F000) == 0; ++frame) ASSERT_EQ(amiga_run_frame(m), 0) << m->fatal_msg;
+    ASSERT_EQ(hle_r16(m, 0x1F000), 0xD05Eu) << m->fatal_msg << " after " << hle_r32(m, 0x1F004) << " files";
+    EXPECT_EQ(hle_r32(m, 0x1F004), 8u);
+
+    // The stream: each file whole, then bytes 487-488 and the last byte.
+    std::vector<uint8_t> want;
+    for (size_t size : {0, 1, 488, 489, 5600, 100000, 100000, 489}) {
+        std::vector<uint8_t> data = fixture_bytes(size, uint32_t(size));
+        want.insert(want.end(), data.begin(), data.end());
+        if (size > 487) want.insert(want.end(), data.begin() + 487, data.begin() + std::min<size_t>(489, size));
+        if (size > 0) want.push_back(data[size - 1]);
+    }
+    std::vector<uint8_t> got(m->chip + 0x20000, m->chip + 0x20000 + want.size());
+    EXPECT_TRUE(got == want);
+    EXPECT_EQ(m->chip[0x20000 + want.size()], 0u);  // nothing beyond
+
+    uint32_t code = hle_r32(m, 0x1F008) * 4 + 4;
+    uint32_t data = hle_r32(m, code - 4) * 4 + 4;
+    uint32_t bss = hle_r32(m, data - 4) * 4 + 4;
+    EXPECT_EQ(hle_r32(m, 0x1F00C), data + 12);
+    EXPECT_EQ(hle_r32(m, 0x1F010), bss + 20);
+    EXPECT_EQ(hle_r32(m, 0x1F014), code + 20);
+    EXPECT_NE(hle_r32(m, 0x1F018), 0u);
+    EXPECT_NE(hle_r32(m, 0x1F01C), 0u);
+    EXPECT_EQ(hle_r32(m, 0x1F020), 0x55555555u);
 }
 
 }  // namespace
