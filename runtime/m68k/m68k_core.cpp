@@ -90,6 +90,10 @@ static int execute_slow(int cycles) {
     if (R.cyc >= R.target) break;
     step();
     if (R.cyc >= R.target) break;
+    step();
+    if (R.cyc >= R.target) break;
+    step();
+    if (R.cyc >= R.target) break;
   }
   if (R.cyc < cycles) [[unlikely]] return execute_slow(cycles);
   return R.cyc;
