@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
 
 namespace {
 
@@ -77,24 +79,31 @@ BENCHMARK(BM_OnePerCall)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // The memory map: RAM below 0x80000, reads above give 0, writes are dropped.
+// Big-endian words are loaded whole and byte-swapped, as a host-side RAM
+// path would do.
 unsigned m68k_read_memory_8(unsigned a) { return a < kRamSize ? ram[a] : 0; }
 unsigned m68k_read_memory_16(unsigned a) {
-  return a < kRamSize - 1 ? unsigned(ram[a]) << 8 | ram[a + 1] : 0;
+  uint16_t v;
+  if (a >= kRamSize - 1) return 0;
+  std::memcpy(&v, ram + a, 2);
+  return __builtin_bswap16(v);
 }
 unsigned m68k_read_memory_32(unsigned a) {
-  return a < kRamSize - 3 ? unsigned(ram[a]) << 24 | unsigned(ram[a + 1]) << 16 | unsigned(ram[a + 2]) << 8 | ram[a + 3]
-                          : 0;
+  uint32_t v;
+  if (a >= kRamSize - 3) return 0;
+  std::memcpy(&v, ram + a, 4);
+  return __builtin_bswap32(v);
 }
 void m68k_write_memory_8(unsigned a, unsigned v) {
   if (a < kRamSize) ram[a] = (unsigned char)v;
 }
 void m68k_write_memory_16(unsigned a, unsigned v) {
-  if (a < kRamSize - 1) ram[a] = (unsigned char)(v >> 8), ram[a + 1] = (unsigned char)v;
+  uint16_t w = __builtin_bswap16((uint16_t)v);
+  if (a < kRamSize - 1) std::memcpy(ram + a, &w, 2);
 }
 void m68k_write_memory_32(unsigned a, unsigned v) {
-  if (a < kRamSize - 3)
-    ram[a] = (unsigned char)(v >> 24), ram[a + 1] = (unsigned char)(v >> 16), ram[a + 2] = (unsigned char)(v >> 8),
-    ram[a + 3] = (unsigned char)v;
+  uint32_t w = __builtin_bswap32(v);
+  if (a < kRamSize - 3) std::memcpy(ram + a, &w, 4);
 }
 unsigned m68k_read_disassembler_8(unsigned a) { return m68k_read_memory_8(a); }
 unsigned m68k_read_disassembler_16(unsigned a) { return m68k_read_memory_16(a); }
