@@ -19,25 +19,28 @@ template <int K, int SZ> inline uint32_t alu(uint32_t s, uint32_t d) {
   }
 }
 
-template <int K, int SZ, int M> void op_ea_dn(uint32_t op) {
+template <int K, int SZ, int M> int op_ea_dn(uint32_t op) {
   uint32_t s = read_ea<SZ, M>(op & 7);
   int dr = (op >> 9) & 7;
   uint32_t r = alu<K, SZ>(s, R.r[dr] & MASK<SZ>);
   if constexpr (K != CMP) set_dn<SZ>(dr, r);
+  return 0;
 }
 
-template <int K, int SZ, int M> void op_dn_ea(uint32_t op) {
+template <int K, int SZ, int M> int op_dn_ea(uint32_t op) {
   uint32_t s = R.r[(op >> 9) & 7] & MASK<SZ>;
   rmw<SZ, M>(op & 7, [s](uint32_t d) { return alu<K, SZ>(s, d); });
+  return 0;
 }
 
-template <int K, int SZ, int M> void op_imm(uint32_t op) {
+template <int K, int SZ, int M> int op_imm(uint32_t op) {
   uint32_t s = read_ea<SZ, IMM>(0);
   if constexpr (K == CMP) do_cmp<SZ>(s, read_ea<SZ, M>(op & 7));
   else rmw<SZ, M>(op & 7, [s](uint32_t d) { return alu<K, SZ>(s, d); });
+  return 0;
 }
 
-template <int K, int SZ, int M> void op_quick(uint32_t op) {
+template <int K, int SZ, int M> int op_quick(uint32_t op) {
   uint32_t s = (((op >> 9) - 1) & 7) + 1;
   if constexpr (M == AN) {
     // Address register destinations take the whole register, no flags.
@@ -46,38 +49,43 @@ template <int K, int SZ, int M> void op_quick(uint32_t op) {
   } else {
     rmw<SZ, M>(op & 7, [s](uint32_t d) { return alu<K, SZ>(s, d); });
   }
+  return 0;
 }
 
-template <int K, int SZ, int M> void op_addr(uint32_t op) {
+template <int K, int SZ, int M> int op_addr(uint32_t op) {
   uint32_t s = sext<SZ>(read_ea<SZ, M>(op & 7));
   uint32_t& a = R.r[8 + ((op >> 9) & 7)];
   if constexpr (K == ADD) a += s;
   else if constexpr (K == SUB) a -= s;
   else do_cmp<4>(s, a);
+  return 0;
 }
 
-template <int K, int SZ> void op_x_reg(uint32_t op) {
+template <int K, int SZ> int op_x_reg(uint32_t op) {
   int rx = (op >> 9) & 7;
   uint32_t s = R.r[op & 7] & MASK<SZ>, d = R.r[rx] & MASK<SZ>;
   set_dn<SZ>(rx, K == ADD ? do_add<SZ, true>(s, d, R.x) : do_sub<SZ, true>(s, d, R.x));
+  return 0;
 }
 
-template <int K, int SZ> void op_x_mem(uint32_t op) {
+template <int K, int SZ> int op_x_mem(uint32_t op) {
   uint32_t s = rd<SZ>(ea_addr<SZ, PD>(op & 7));
   uint32_t a = ea_addr<SZ, PD>((op >> 9) & 7);
   uint32_t d = rd<SZ>(a);
   wr<SZ>(a, K == ADD ? do_add<SZ, true>(s, d, R.x) : do_sub<SZ, true>(s, d, R.x));
+  return 0;
 }
 
-template <int SZ> void op_cmpm(uint32_t op) {
+template <int SZ> int op_cmpm(uint32_t op) {
   uint32_t s = rd<SZ>(ea_addr<SZ, PI>(op & 7));
   uint32_t d = rd<SZ>(ea_addr<SZ, PI>((op >> 9) & 7));
   do_cmp<SZ>(s, d);
+  return 0;
 }
 
 enum Unary { NEG, NEGX, NOT, CLR };
 
-template <int K, int SZ, int M> void op_unary(uint32_t op) {
+template <int K, int SZ, int M> int op_unary(uint32_t op) {
   if constexpr (K == CLR) {
     if constexpr (M == DN) set_dn<SZ>(op & 7, 0);
     else {
@@ -93,35 +101,41 @@ template <int K, int SZ, int M> void op_unary(uint32_t op) {
       else { uint32_t r = ~d & MASK<SZ>; logic_flags<SZ>(r); return r; }
     });
   }
+  return 0;
 }
 
-template <int SZ, int M> void op_tst(uint32_t op) { logic_flags<SZ>(read_ea<SZ, M>(op & 7)); }
+template <int SZ, int M> int op_tst(uint32_t op) { logic_flags<SZ>(read_ea<SZ, M>(op & 7)); return 0; }
 
-void op_ext_w(uint32_t op) {
+int op_ext_w(uint32_t op) {
   uint32_t r = sext<1>(R.r[op & 7]) & 0xFFFF;
   set_dn<2>(op & 7, r);
   logic_flags<2>(r);
+  return 0;
 }
-void op_ext_l(uint32_t op) {
+int op_ext_l(uint32_t op) {
   uint32_t r = sext<2>(R.r[op & 7]);
   R.r[op & 7] = r;
   logic_flags<4>(r);
+  return 0;
 }
-void op_swap(uint32_t op) {
+int op_swap(uint32_t op) {
   uint32_t v = R.r[op & 7];
   v = v >> 16 | v << 16;
   R.r[op & 7] = v;
   logic_flags<4>(v);
+  return 0;
 }
 
-template <int K> void op_ccr(uint32_t) {
+template <int K> int op_ccr(uint32_t) {
   uint32_t s = fetch16() & 0x1F, c = get_ccr();
   set_ccr(K == AND ? (c & s) : K == OR ? (c | s) : (c ^ s));
+  return 0;
 }
-template <int K> void op_sr(uint32_t) {
+template <int K> int op_sr(uint32_t) {
   if (!supervisor()) return privilege_violation();
   uint32_t s = fetch16(), c = get_sr();
   set_sr(K == AND ? (c & s) : K == OR ? (c | s) : (c ^ s));
+  return 0;
 }
 
 // ---- timing -----------------------------------------------------------------

@@ -37,21 +37,24 @@ inline uint32_t bcd_sub(uint32_t s, uint32_t d) {
   return res;
 }
 
-template <bool SUB> void op_reg(uint32_t op) {
+template <bool SUB> int op_reg(uint32_t op) {
   int rx = (op >> 9) & 7;
   uint32_t s = R.r[op & 7] & 0xFF, d = R.r[rx] & 0xFF;
   set_dn<1>(rx, SUB ? bcd_sub(s, d) : bcd_add(s, d));
+  return 0;
 }
 
-template <bool SUB> void op_mem(uint32_t op) {
+template <bool SUB> int op_mem(uint32_t op) {
   uint32_t s = rd8(ea_addr<1, PD>(op & 7));
   uint32_t a = ea_addr<1, PD>((op >> 9) & 7);
   uint32_t d = rd8(a);
   wr8(a, SUB ? bcd_sub(s, d) : bcd_add(s, d));
+  return 0;
 }
 
-template <int M> void op_nbcd(uint32_t op) {
+template <int M> int op_nbcd(uint32_t op) {
   rmw<1, M>(op & 7, [](uint32_t d) { return bcd_sub(d, 0); });
+  return 0;
 }
 
 }  // namespace

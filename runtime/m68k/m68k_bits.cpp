@@ -14,7 +14,7 @@ template <int T> inline uint32_t change(uint32_t d, uint32_t m) {
   else return d;
 }
 
-template <int T, int M, bool IMM_BIT> void op_bit(uint32_t op) {
+template <int T, int M, bool IMM_BIT> int op_bit(uint32_t op) {
   uint32_t b = IMM_BIT ? fetch16() : R.r[(op >> 9) & 7];
   if constexpr (M == DN) {
     b &= 31;
@@ -22,7 +22,7 @@ template <int T, int M, bool IMM_BIT> void op_bit(uint32_t op) {
     R.z = !((d >> b) & 1);
     if constexpr (T != TST) {
       d = change<T>(d, 1u << b);
-      if (b >= 16) R.cyc += 2;
+      if (b >= 16) return 2;
     }
   } else if constexpr (T == TST) {
     R.z = !((read_ea<1, M>(op & 7) >> (b & 7)) & 1);
@@ -32,6 +32,7 @@ template <int T, int M, bool IMM_BIT> void op_bit(uint32_t op) {
       return change<T>(d, 1u << (b & 7));
     });
   }
+  return 0;
 }
 
 template <int T, int M> constexpr int bit_cyc(bool imm) {

@@ -51,62 +51,61 @@ void m68k_pulse_reset() {
 
 void m68k_clear_reset_cycles() { R.reset_cycles = 0; }
 
-static inline void step() {
+// One instruction; returns its cycles.
+static inline int step() {
   uint32_t op = rd16(R.pc);
   R.ir = op;
   R.pc += 2;
-  R.cyc += base_cycles[op];
-  handlers[op](op);
+  return base_cycles[op] + handlers[op](op);
 }
 
 // Everything that is not a plain run: reset cycles to charge, a stopped
 // CPU, tracing, or a batch that STOP or a new T bit cut short.
-static int execute_slow(int cycles) {
-  R.cyc += R.reset_cycles;
+static int execute_slow(int cycles, int cyc) {
+  cyc += R.reset_cycles;
   R.reset_cycles = 0;
   for (;;) {
-    if (R.stopped) return cycles > R.cyc ? cycles : R.cyc;
+    if (R.stopped) return cycles > cyc ? cycles : cyc;
     if (R.sys & 0x8000) {
       // The trace exception follows every instruction that started with T
       // set, except those that end in illegal or privilege exceptions.
       R.no_trace = 0;
-      step();
-      if (!R.no_trace) exception(9, R.pc, 34);
+      cyc += step();
+      if (!R.no_trace) cyc += exception(9, R.pc, 34);
       R.no_trace = 0;
     } else {
       R.target = cycles;
-      do step(); while (R.cyc < R.target);
+      do cyc += step(); while (cyc < R.target);
     }
-    if (R.cyc >= cycles) return R.cyc;
+    if (cyc >= cycles) return cyc;
   }
 }
 
 [[gnu::noinline]] static int run_batch(int cycles) {
   // Setting T or executing STOP drops the target to leave this loop.
   R.target = cycles;
-  // Two call sites give the indirect branch predictor more context.
+  int cyc = 0;
+  // Several call sites give the indirect branch predictor more context.
   for (;;) {
-    step();
-    if (R.cyc >= R.target) break;
-    step();
-    if (R.cyc >= R.target) break;
-    step();
-    if (R.cyc >= R.target) break;
-    step();
-    if (R.cyc >= R.target) break;
+    cyc += step();
+    if (cyc >= R.target) break;
+    cyc += step();
+    if (cyc >= R.target) break;
+    cyc += step();
+    if (cyc >= R.target) break;
+    cyc += step();
+    if (cyc >= R.target) break;
   }
-  if (R.cyc < cycles) [[unlikely]] return execute_slow(cycles);
-  return R.cyc;
+  if (cyc < cycles) [[unlikely]] return execute_slow(cycles, cyc);
+  return cyc;
 }
 
 int m68k_execute(int cycles) {
-  R.cyc = 0;
-  if (R.reset_cycles | R.stopped | (R.sys & 0x8000)) [[unlikely]] return execute_slow(cycles);
+  if (R.reset_cycles | R.stopped | (R.sys & 0x8000)) [[unlikely]] return execute_slow(cycles, 0);
   if (cycles > 1) return run_batch(cycles);
   // One instruction per call, as the machine's adapter runs the core: a T
   // bit or STOP it sets is seen on entry to the next call.
-  step();
-  return R.cyc;
+  return step();
 }
 
 unsigned m68k_get_reg(void*, int reg) {

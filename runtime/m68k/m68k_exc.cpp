@@ -4,29 +4,27 @@
 
 namespace m68ki {
 
-void exception(int vector, uint32_t stacked_pc, int cycles) {
+int exception(int vector, uint32_t stacked_pc, int cycles) {
   uint32_t old_sr = get_sr();
   set_sr((old_sr & ~0x8000u) | 0x2000u);  // supervisor, trace off
   push32(stacked_pc);
   push16(old_sr);
   R.pc = rd32((uint32_t)vector * 4);
-  R.cyc += cycles;
   R.stopped = 0;
+  return cycles;
 }
 
 // Unassigned opcodes: line A and line F emulator traps, else illegal. The
 // stacked PC is the opcode's own address.
-void illegal_op(uint32_t op) {
+int illegal_op(uint32_t op) {
   int vec = (op >> 12) == 0xA ? 10 : (op >> 12) == 0xF ? 11 : 4;
-  R.cyc -= base_cycles[op];
-  exception(vec, R.pc - 2, 34);
   R.no_trace = 1;
+  return exception(vec, R.pc - 2, 34) - base_cycles[op];
 }
 
-void privilege_violation() {
-  R.cyc -= base_cycles[R.ir];
-  exception(8, R.pc - 2, 34);
+int privilege_violation() {
   R.no_trace = 1;
+  return exception(8, R.pc - 2, 34) - base_cycles[R.ir];
 }
 
 }  // namespace m68ki

@@ -6,7 +6,7 @@ namespace m68ki {
 namespace {
 
 // Table time 10 (taken); not taken costs 8 for .B and 12 for .W.
-template <int CC> void op_bcc(uint32_t op) {
+template <int CC> int op_bcc(uint32_t op) {
   int32_t disp = (int8_t)op;
   if (disp == 0) {
     uint32_t base = R.pc;
@@ -14,16 +14,17 @@ template <int CC> void op_bcc(uint32_t op) {
       R.pc = base + (uint32_t)(int32_t)(int16_t)rd16(base);
     } else {
       R.pc += 2;
-      R.cyc += 2;
+      return 2;
     }
   } else if (cond(CC)) {
     R.pc += disp;
   } else {
-    R.cyc -= 2;
+    return -2;
   }
+  return 0;
 }
 
-void op_bsr(uint32_t op) {
+int op_bsr(uint32_t op) {
   int32_t disp = (int8_t)op;
   uint32_t base = R.pc;
   if (disp == 0) {
@@ -33,14 +34,14 @@ void op_bsr(uint32_t op) {
     push32(base);
   }
   R.pc = base + disp;
+  return 0;
 }
 
 // Table time 10 (branch); 12 when the condition holds, 14 when the count expires.
-template <int CC> void op_dbcc(uint32_t op) {
+template <int CC> int op_dbcc(uint32_t op) {
   if (cond(CC)) {
     R.pc += 2;
-    R.cyc += 2;
-    return;
+    return 2;
   }
   uint32_t& d = R.r[op & 7];
   uint32_t w = (d - 1) & 0xFFFF;
@@ -49,77 +50,87 @@ template <int CC> void op_dbcc(uint32_t op) {
     R.pc += (uint32_t)(int32_t)(int16_t)rd16(R.pc);
   } else {
     R.pc += 2;
-    R.cyc += 4;
+    return 4;
   }
+  return 0;
 }
 
-template <int CC, int M> void op_scc(uint32_t op) {
+template <int CC, int M> int op_scc(uint32_t op) {
   uint32_t v = cond(CC) ? 0xFF : 0;
   if constexpr (M == DN) {
     set_dn<1>(op & 7, v);
-    if (v) R.cyc += 2;
+    if (v) return 2;
   } else {
     uint32_t a = ea_addr<1, M>(op & 7);
     rd8(a);  // read before write, as the chip does
     wr8(a, v);
   }
+  return 0;
 }
 
-template <int M> void op_jmp(uint32_t op) { R.pc = ea_addr<4, M>(op & 7); }
-template <int M> void op_jsr(uint32_t op) {
+template <int M> int op_jmp(uint32_t op) { R.pc = ea_addr<4, M>(op & 7); return 0; }
+template <int M> int op_jsr(uint32_t op) {
   uint32_t t = ea_addr<4, M>(op & 7);
   push32(R.pc);
   R.pc = t;
+  return 0;
 }
 
-void op_rts(uint32_t) { R.pc = pop32(); }
-void op_rtr(uint32_t) {
+int op_rts(uint32_t) { R.pc = pop32(); return 0; }
+int op_rtr(uint32_t) {
   set_ccr(pop16());
   R.pc = pop32();
+  return 0;
 }
-void op_rte(uint32_t) {
+int op_rte(uint32_t) {
   if (!supervisor()) return privilege_violation();
   uint32_t sr = pop16();
   R.pc = pop32();
   set_sr(sr);
+  return 0;
 }
 
-void op_trap(uint32_t op) { exception(32 + (op & 15), R.pc, 0); }
-void op_trapv(uint32_t) {
-  if (R.v) exception(7, R.pc, 30);
+int op_trap(uint32_t op) { return exception(32 + (op & 15), R.pc, 0); }
+int op_trapv(uint32_t) {
+  if (R.v) return exception(7, R.pc, 30);
+  return 0;
 }
 
-template <int M> void op_chk(uint32_t op) {
+template <int M> int op_chk(uint32_t op) {
   int32_t bound = (int16_t)read_ea<2, M>(op & 7);
   int32_t v = (int16_t)R.r[(op >> 9) & 7];
   R.z = v == 0; R.v = 0; R.c = 0;
   // The upper bound is tested first: that trap is 2 cycles quicker.
   if (v > bound) {
     R.n = v < 0;
-    exception(6, R.pc, 28);
+    return exception(6, R.pc, 28);
   } else if (v < 0) {
     R.n = 1;
-    exception(6, R.pc, 30);
+    return exception(6, R.pc, 30);
   }
+  return 0;
 }
 
-template <int M> void op_tas(uint32_t op) {
+template <int M> int op_tas(uint32_t op) {
   rmw<1, M>(op & 7, [](uint32_t d) {
     logic_flags<1>(d);
     return d | 0x80;
   });
+  return 0;
 }
 
-void op_stop(uint32_t) {
+int op_stop(uint32_t) {
   if (!supervisor()) return privilege_violation();
   set_sr(fetch16());
   R.stopped = 1;
   R.target = 0;
+  return 0;
 }
-void op_reset(uint32_t) {
+int op_reset(uint32_t) {
   if (!supervisor()) return privilege_violation();
+  return 0;
 }
-void op_nop(uint32_t) {}
+int op_nop(uint32_t) { return 0; }
 
 template <int M> constexpr int jmp_cyc() {
   return M == AI ? 8 : M == AL ? 12 : (M == IX || M == PCIX) ? 14 : 10;

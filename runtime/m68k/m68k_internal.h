@@ -16,7 +16,6 @@ struct Cpu {
   uint32_t other_sp;  // the inactive stack pointer (USP in supervisor mode)
   uint32_t sys;       // SR bits T (15), S (13) and the interrupt mask (8-10)
   uint8_t x, n, z, v, c;  // condition codes, each 0 or 1
-  int32_t cyc;        // cycles used so far in this m68k_execute call
   int32_t target;     // the run loop's end; 0 forces a look at trace and STOP
   uint32_t ir;        // current opcode
   uint32_t stopped;
@@ -25,7 +24,8 @@ struct Cpu {
 };
 extern Cpu R;
 
-using Handler = void (*)(uint32_t op);
+// A handler returns the cycles it takes beyond its table entry (may be negative).
+using Handler = int (*)(uint32_t op);
 extern Handler handlers[65536];
 extern uint8_t base_cycles[65536];
 
@@ -236,13 +236,13 @@ inline bool cond(int cc) {
 
 // ---- exceptions (m68k_exc.cpp) -------------------------------------------
 // Enters exception processing: stacks a 6-byte frame with `stacked_pc` and
-// the old SR on the supervisor stack, loads PC from the vector, and charges
-// `cycles`.
-void exception(int vector, uint32_t stacked_pc, int cycles);
-// For an instruction that raises an exception instead of finishing: undo
-// the instruction's base cycles and charge only the exception's.
-void illegal_op(uint32_t op);
-void privilege_violation();
+// the old SR on the supervisor stack and loads PC from the vector. Returns
+// `cycles`, for the caller to pass on as its extra time.
+int exception(int vector, uint32_t stacked_pc, int cycles);
+// For an instruction that raises an exception instead of finishing: the
+// returned extra time cancels the instruction's table time.
+int illegal_op(uint32_t op);
+int privilege_violation();
 
 // ---- table building -------------------------------------------------------
 void set_op(uint32_t op, Handler h, int cycles);

@@ -5,7 +5,7 @@
 namespace m68ki {
 namespace {
 
-template <int SZ, int SM, int DM> void op_move(uint32_t op) {
+template <int SZ, int SM, int DM> int op_move(uint32_t op) {
   uint32_t v = read_ea<SZ, SM>(op & 7);
   uint32_t dr = (op >> 9) & 7;
   if constexpr (DM == AN) {
@@ -14,6 +14,7 @@ template <int SZ, int SM, int DM> void op_move(uint32_t op) {
     write_ea<SZ, DM>(dr, v);
     logic_flags<SZ>(v);
   }
+  return 0;
 }
 
 // The destination's part of a MOVE: like an effective address, except
@@ -23,13 +24,14 @@ template <int SZ, int DM> constexpr int move_dst_cyc() {
   else return ea_cyc<SZ, DM>();
 }
 
-void op_moveq(uint32_t op) {
+int op_moveq(uint32_t op) {
   uint32_t v = sext<1>(op & 0xFF);
   R.r[(op >> 9) & 7] = v;
   logic_flags<4>(v);
+  return 0;
 }
 
-template <int SZ, int M> void op_movem_to_mem(uint32_t op) {
+template <int SZ, int M> int op_movem_to_mem(uint32_t op) {
   uint32_t mask = fetch16();
   int n = 0;
   if constexpr (M == PD) {
@@ -44,10 +46,10 @@ template <int SZ, int M> void op_movem_to_mem(uint32_t op) {
     for (int i = 0; i < 16; i++)
       if (mask >> i & 1) { wr<SZ>(a, R.r[i]); a += SZ; n++; }
   }
-  R.cyc += n * (SZ == 4 ? 8 : 4);
+  return n * (SZ == 4 ? 8 : 4);
 }
 
-template <int SZ, int M> void op_movem_to_reg(uint32_t op) {
+template <int SZ, int M> int op_movem_to_reg(uint32_t op) {
   uint32_t mask = fetch16();
   uint32_t a = M == PI ? R.r[8 + (op & 7)] : ea_addr<SZ, M>(op & 7);
   int n = 0;
@@ -59,10 +61,10 @@ template <int SZ, int M> void op_movem_to_reg(uint32_t op) {
     }
   rd16(a);  // the 68000 reads one word past the last register
   if constexpr (M == PI) R.r[8 + (op & 7)] = a;
-  R.cyc += n * (SZ == 4 ? 8 : 4);
+  return n * (SZ == 4 ? 8 : 4);
 }
 
-template <int OM> void op_movep(uint32_t op) {
+template <int OM> int op_movep(uint32_t op) {
   uint32_t a = R.r[8 + (op & 7)] + (uint32_t)(int32_t)(int16_t)fetch16();
   uint32_t& d = R.r[(op >> 9) & 7];
   switch (OM) {
@@ -71,51 +73,58 @@ template <int OM> void op_movep(uint32_t op) {
     case 2: wr8(a, d >> 8); wr8(a + 2, d); break;
     default: wr8(a, d >> 24); wr8(a + 2, d >> 16); wr8(a + 4, d >> 8); wr8(a + 6, d); break;
   }
+  return 0;
 }
 
-template <int M> void op_lea(uint32_t op) { R.r[8 + ((op >> 9) & 7)] = ea_addr<4, M>(op & 7); }
-template <int M> void op_pea(uint32_t op) { push32(ea_addr<4, M>(op & 7)); }
+template <int M> int op_lea(uint32_t op) { R.r[8 + ((op >> 9) & 7)] = ea_addr<4, M>(op & 7); return 0; }
+template <int M> int op_pea(uint32_t op) { push32(ea_addr<4, M>(op & 7)); return 0; }
 
-void op_exg_dd(uint32_t op) { std::swap(R.r[(op >> 9) & 7], R.r[op & 7]); }
-void op_exg_aa(uint32_t op) { std::swap(R.r[8 + ((op >> 9) & 7)], R.r[8 + (op & 7)]); }
-void op_exg_da(uint32_t op) { std::swap(R.r[(op >> 9) & 7], R.r[8 + (op & 7)]); }
+int op_exg_dd(uint32_t op) { std::swap(R.r[(op >> 9) & 7], R.r[op & 7]); return 0; }
+int op_exg_aa(uint32_t op) { std::swap(R.r[8 + ((op >> 9) & 7)], R.r[8 + (op & 7)]); return 0; }
+int op_exg_da(uint32_t op) { std::swap(R.r[(op >> 9) & 7], R.r[8 + (op & 7)]); return 0; }
 
-void op_link(uint32_t op) {
+int op_link(uint32_t op) {
   uint32_t& an = R.r[8 + (op & 7)];
   int32_t disp = (int16_t)fetch16();
   R.r[15] -= 4;
   wr32(R.r[15], an);  // LINK A7 stores the already decremented A7
   an = R.r[15];
   R.r[15] += disp;
+  return 0;
 }
-void op_unlk(uint32_t op) {
+int op_unlk(uint32_t op) {
   uint32_t a = R.r[8 + (op & 7)];
   uint32_t v = rd32(a);
   R.r[15] = a + 4;
   R.r[8 + (op & 7)] = v;
+  return 0;
 }
 
-void op_move_to_usp(uint32_t op) {
+int op_move_to_usp(uint32_t op) {
   if (!supervisor()) return privilege_violation();
   R.other_sp = R.r[8 + (op & 7)];
+  return 0;
 }
-void op_move_from_usp(uint32_t op) {
+int op_move_from_usp(uint32_t op) {
   if (!supervisor()) return privilege_violation();
   R.r[8 + (op & 7)] = R.other_sp;
+  return 0;
 }
 
-template <int M> void op_move_from_sr(uint32_t op) {
+template <int M> int op_move_from_sr(uint32_t op) {
   if constexpr (M == DN) set_dn<2>(op & 7, get_sr());
   else {
     uint32_t a = ea_addr<2, M>(op & 7);
     rd16(a);  // read before write, as the chip does
     wr16(a, get_sr());
   }
+  return 0;
 }
-template <int M> void op_move_to_ccr(uint32_t op) { set_ccr(read_ea<2, M>(op & 7)); }
-template <int M> void op_move_to_sr(uint32_t op) {
+template <int M> int op_move_to_ccr(uint32_t op) { set_ccr(read_ea<2, M>(op & 7)); return 0; }
+template <int M> int op_move_to_sr(uint32_t op) {
   if (!supervisor()) return privilege_violation();
   set_sr(read_ea<2, M>(op & 7));
+  return 0;
 }
 
 template <int M> constexpr int lea_cyc() { return ea_cyc<2, M>() + (M == IX || M == PCIX ? 2 : 0); }

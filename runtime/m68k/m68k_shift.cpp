@@ -56,21 +56,23 @@ template <int T, bool LEFT, int SZ> inline uint32_t shift(uint32_t v, uint32_t c
   return res;
 }
 
-template <int T, bool LEFT, int SZ> void op_shift_imm(uint32_t op) {
+template <int T, bool LEFT, int SZ> int op_shift_imm(uint32_t op) {
   uint32_t cnt = (((op >> 9) - 1) & 7) + 1;
   int r = op & 7;
   set_dn<SZ>(r, shift<T, LEFT, SZ>(R.r[r] & MASK<SZ>, cnt));
+  return 0;
 }
 
-template <int T, bool LEFT, int SZ> void op_shift_reg(uint32_t op) {
+template <int T, bool LEFT, int SZ> int op_shift_reg(uint32_t op) {
   uint32_t cnt = R.r[(op >> 9) & 7] & 63;
-  R.cyc += 2 * cnt;
   int r = op & 7;
   set_dn<SZ>(r, shift<T, LEFT, SZ>(R.r[r] & MASK<SZ>, cnt));
+  return 2 * cnt;
 }
 
-template <int T, bool LEFT, int M> void op_shift_mem(uint32_t op) {
+template <int T, bool LEFT, int M> int op_shift_mem(uint32_t op) {
   rmw<2, M>(op & 7, [](uint32_t d) { return shift<T, LEFT, 2>(d, 1); });
+  return 0;
 }
 
 template <int T, bool LEFT> void reg_kind() {
