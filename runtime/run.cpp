@@ -69,18 +69,13 @@ void deliver(Machine* m, int level, uint64_t slice_end) {
 
 }  // namespace
 
-// A frame ends with the slice in which the chipset began the next one, so
-// the vertical-blank interrupt raised there is still taken before the host
-// sees the frame, even when the CPU stops early to take it.
+// A frame ends with the slice in which the chipset began the next one: the
+// host's input for the new frame then arrives before a running CPU takes
+// the vertical-blank interrupt.
 int amiga_run_frame(Machine* m) {
     const uint32_t first = m->frame_count;
-    uint64_t frame_end = 0;
-    while (!m->fatal) {
+    while (m->frame_count == first && !m->fatal) {
         uint64_t t = m->cycles;
-        if (m->frame_count != first) {
-            if (!frame_end) frame_end = m->done / SCHED_FRAME_CYCLES * SCHED_FRAME_CYCLES + SCHED_LINE_CYCLES;
-            if (t >= frame_end) break;
-        }
         uint64_t slice_end = (t / SCHED_LINE_CYCLES + 1) * SCHED_LINE_CYCLES;
         sched_catch_up(m, t);
         CpuState& c = m->cpu;
