@@ -1,6 +1,8 @@
-// The two 8520 CIAs. Timers run on the E clock (a tenth of the CPU clock)
-// and are advanced in bulk by the scheduler; the keyboard is modelled
-// without its serial handshake: one queued key reaches CIA-A per frame.
+// The two 8520 CIAs. Timers run on the E clock (a tenth of the CPU clock);
+// elapsed cycles are gathered and applied in bulk when a timer can next
+// underflow or a register is accessed, so the scheduler's step before each
+// instruction costs an add and a compare. The keyboard is modelled without
+// its serial handshake: one queued key reaches CIA-A per frame.
 #include "runtime/chipset/cia.h"
 
 #include <algorithm>
