@@ -130,6 +130,12 @@ void hle_dos_build(Machine* m) {
     hle_w32(m, tag + 22, HLE_DOS_INIT);
     uint32_t base = HLE_DOS_BASE;
     hle_jump_table(m, base, 222, 5);
+    // ReadArgs and FreeArgs lie far below the 37 vectors of version 34; their
+    // two slots land in ExpansionBase's private area, which nothing reads.
+    for (uint32_t slot : {798u, 858u}) {
+        hle_w16(m, base - slot, 0x4EF9);
+        hle_w32(m, base - slot + 2, HLE_TRAP_BASE + (5u << 12) + slot);
+    }
     hle_w8(m, base + 8, NT_LIBRARY);
     hle_w32(m, base + 10, DOS_NAME);
     hle_w16(m, base + 16, 222);

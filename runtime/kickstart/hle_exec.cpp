@@ -141,11 +141,12 @@ void init_semaphore(Machine* m, uint32_t s) {
 
 void obtain_semaphore(Machine* m, uint32_t s) {
     uint32_t owner = hle_r32(m, s + 40);
-    if (owner && owner != HLE_TASK) {
+    uint32_t task = hle_this_task(m);
+    if (owner && owner != task) {
         amiga_fatal(m, "exec: semaphore 0x%06X is held by task 0x%06X; only one task runs", s, owner);
         return;
     }
-    hle_w32(m, s + 40, HLE_TASK);
+    hle_w32(m, s + 40, task);
     hle_w16(m, s + 14, hle_r16(m, s + 14) + 1);
     hle_w16(m, s + 44, hle_r16(m, s + 44) + 1);
     m->cpu.d[0] = 1;
@@ -166,6 +167,8 @@ int find_in(Machine* m, uint32_t list) {
 }
 
 }  // namespace
+
+uint32_t hle_this_task(Machine* m) { return hle_r32(m, E + 276); }
 
 uint32_t hle_exec_find_name(Machine* m, uint32_t start, const char* name) {
     for (uint32_t n = hle_r32(m, start); n && hle_r32(m, n); n = hle_r32(m, n)) {
@@ -230,7 +233,7 @@ int hle_exec_call(Machine* m, uint32_t offset) {
             amiga_fatal(m, "FindTask by name is not implemented");
             return 0;
         }
-        c.d[0] = HLE_TASK;
+        c.d[0] = hle_this_task(m);
         return 0;
     case 300: {
         uint32_t old = uint32_t(hle_sext8(hle_r8(m, c.a[1] + 9)));
@@ -239,8 +242,8 @@ int hle_exec_call(Machine* m, uint32_t offset) {
         return 0;
     }
     case 306: {
-        uint32_t old = hle_r32(m, TASK_SIGRECVD);
-        hle_w32(m, TASK_SIGRECVD, (c.d[0] & c.d[1]) | (old & ~c.d[1]));
+        uint32_t old = hle_r32(m, task_sigrecvd(m));
+        hle_w32(m, task_sigrecvd(m), (c.d[0] & c.d[1]) | (old & ~c.d[1]));
         c.d[0] = old;
         return 0;
     }

@@ -9,10 +9,13 @@ constexpr uint32_t EXEC_LIBLIST = 0xC00276 + 378;
 constexpr uint32_t EXEC_DEVLIST = 0xC00276 + 350;
 constexpr uint32_t EXEC_PORTLIST = 0xC00276 + 392;
 constexpr uint32_t EXEC_SEMLIST = 0xC00276 + 532;
-// Task: tc_SigAlloc 18, tc_SigWait 22, tc_SigRecvd 26.
-constexpr uint32_t TASK_SIGALLOC = 0xC01570 + 18;
-constexpr uint32_t TASK_SIGWAIT = 0xC01570 + 22;
-constexpr uint32_t TASK_SIGRECVD = 0xC01570 + 26;
+// The running task is ExecBase's ThisTask: the boot's Task, then the
+// Initial CLI's Process once dos has started.
+uint32_t hle_this_task(Machine* m);
+// Task fields: tc_SigAlloc 18, tc_SigWait 22, tc_SigRecvd 26.
+inline uint32_t task_sigalloc(Machine* m) { return hle_this_task(m) + 18; }
+inline uint32_t task_sigwait(Machine* m) { return hle_this_task(m) + 22; }
+inline uint32_t task_sigrecvd(Machine* m) { return hle_this_task(m) + 26; }
 
 uint32_t hle_exec_avail(Machine* m, uint32_t requirements);
 // First node after start (a list header or a node) named name, or 0.

@@ -23,32 +23,32 @@ bool on_list(Machine* m, uint32_t list, uint32_t node) {
 }  // namespace
 
 int hle_exec_alloc_signal(Machine* m, int number) {
-    uint32_t alloc = hle_r32(m, TASK_SIGALLOC);
+    uint32_t alloc = hle_r32(m, task_sigalloc(m));
     if (number == -1) {
         for (number = 31; number >= 0 && (alloc & (1u << number)); number--) {}
         if (number < 0) return -1;
     } else if (number < 0 || number > 31 || (alloc & (1u << number))) {
         return -1;
     }
-    hle_w32(m, TASK_SIGALLOC, alloc | (1u << number));
-    hle_w32(m, TASK_SIGRECVD, hle_r32(m, TASK_SIGRECVD) & ~(1u << number));
+    hle_w32(m, task_sigalloc(m), alloc | (1u << number));
+    hle_w32(m, task_sigrecvd(m), hle_r32(m, task_sigrecvd(m)) & ~(1u << number));
     return number;
 }
 
 void hle_exec_free_signal(Machine* m, int number) {
-    if (number >= 0 && number < 32) hle_w32(m, TASK_SIGALLOC, hle_r32(m, TASK_SIGALLOC) & ~(1u << number));
+    if (number >= 0 && number < 32) hle_w32(m, task_sigalloc(m), hle_r32(m, task_sigalloc(m)) & ~(1u << number));
 }
 
 int hle_wait(Machine* m, uint32_t mask, uint32_t port, uint32_t io) {
     if (!port && !io) {
-        uint32_t got = hle_r32(m, TASK_SIGRECVD) & mask;
+        uint32_t got = hle_r32(m, task_sigrecvd(m)) & mask;
         if (got) {
-            hle_w32(m, TASK_SIGRECVD, hle_r32(m, TASK_SIGRECVD) & ~got);
+            hle_w32(m, task_sigrecvd(m), hle_r32(m, task_sigrecvd(m)) & ~got);
             m->cpu.d[0] = got;
             return 0;
         }
     }
-    if (!(mask & hle_r32(m, TASK_SIGALLOC))) {
+    if (!(mask & hle_r32(m, task_sigalloc(m)))) {
         amiga_fatal(m, "Wait(0x%08X) on signals that are not allocated", mask);
         return 0;
     }
@@ -59,16 +59,16 @@ int hle_wait(Machine* m, uint32_t mask, uint32_t port, uint32_t io) {
     m->hle.wait_mask = mask;
     m->hle.wait_port = port;
     m->hle.wait_io = io;
-    hle_w32(m, TASK_SIGWAIT, mask);
+    hle_w32(m, task_sigwait(m), mask);
     m->cpu.pc = HLE_WAIT_LOOP;
     return 1;
 }
 
 int hle_exec_wait_loop(Machine* m) {
     HleState& h = m->hle;
-    uint32_t got = hle_r32(m, TASK_SIGRECVD) & h.wait_mask;
+    uint32_t got = hle_r32(m, task_sigrecvd(m)) & h.wait_mask;
     if (!got) return 1;
-    hle_w32(m, TASK_SIGRECVD, hle_r32(m, TASK_SIGRECVD) & ~got);
+    hle_w32(m, task_sigrecvd(m), hle_r32(m, task_sigrecvd(m)) & ~got);
     if (h.wait_port) {
         uint32_t first = hle_r32(m, h.wait_port + 20);
         if (!hle_r32(m, first)) return 1;  // woken, but the port is still empty
@@ -77,7 +77,7 @@ int hle_exec_wait_loop(Machine* m) {
     } else {
         m->cpu.d[0] = got;
     }
-    hle_w32(m, TASK_SIGWAIT, 0);
+    hle_w32(m, task_sigwait(m), 0);
     if (h.wait_io) {
         if (hle_r8(m, h.wait_io + 8) != NT_REPLYMSG) return 1;
         hle_exec_io_done(m, h.wait_io);

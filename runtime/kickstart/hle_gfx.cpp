@@ -1,5 +1,5 @@
-// graphics.library: GfxBase and the initial copper list built at boot. The
-// library's calls and its per-frame work arrive with the display issue.
+// graphics.library: GfxBase and the initial copper list built at boot, and
+// WaitTOF. The rest of its calls and its per-frame work come with the display.
 #include "runtime/amiga.h"
 #include "runtime/kickstart/hle.h"
 #include "runtime/kickstart/hle_libs.h"
@@ -33,8 +33,16 @@ void hle_gfx_build(Machine* m) {
     hle_w32(m, 0xDFF080, 0x420);     // COP1LC
 }
 
-// The library's calls are not built yet: each is refused by name.
-int hle_gfx_call(Machine*, uint32_t) { return -1; }
+// Only WaitTOF so far; every other call is refused by name.
+int hle_gfx_call(Machine* m, uint32_t offset) {
+    switch (offset) {
+    case 270:  // WaitTOF: the internal entry blocks until the next frame starts
+        m->hle.waittof_frame = m->frame_count + 1;
+        m->cpu.pc = HLE_WAITTOF;
+        return 1;
+    default: return -1;
+    }
+}
 
 // Per-frame work (the View's copper list) arrives with the library's calls.
 void hle_gfx_vblank(Machine*) {}

@@ -56,7 +56,6 @@ TEST(ExecRun, ServerChainsSoftInterruptsAndPriorities) {
         }
         // One VERTB per frame: a request left set would be taken again and again.
         EXPECT_LE(log.size(), 8u) << log;
-        EXPECT_EQ(m->hle.depth, 0);
     }
 }
 

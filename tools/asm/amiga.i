@@ -42,3 +42,7 @@
 | CLI return codes
     .equ    RETURN_OK, 0
     .equ    RETURN_FAIL, 20
+
+| dos.library, AmigaOS 2.0 argument parsing (provided at version 34 too)
+    .equ    LVOReadArgs, -798
+    .equ    LVOFreeArgs, -858
