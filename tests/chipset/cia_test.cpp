@@ -142,6 +142,24 @@ TEST_F(CiaTest, TimerInterruptOnTheExactEClockTick) {
     EXPECT_EQ(read_a(4), 2u);
 }
 
+// Reads at any cycle see the counters as if every E tick had been applied
+// as it came, timer B counting timer A's underflows included.
+TEST_F(CiaTest, CountersReadAtAnyCycle) {
+    write_b(4, 3);
+    write_b(5, 0);
+    write_b(6, 5);
+    write_b(7, 0);
+    write_b(15, 0x41);
+    write_b(14, 0x01);
+    for (uint64_t t = 0; t < 3000; t += 7) {
+        m->cycles = t;
+        uint64_t ticks = t / 10, under = ticks / 3;
+        ASSERT_EQ(read_b(4), 3 - ticks % 3) << t;
+        ASSERT_EQ(read_b(6), 5 - under % 5) << t;
+    }
+    EXPECT_EQ(read_b(13), 0x03u);
+}
+
 TEST_F(CiaTest, InterruptControlRegister) {
     m->cia_b.icr = 0x12;
     EXPECT_EQ(read_b(13), 0x12u);  // nothing enabled: bit 7 clear
