@@ -32,15 +32,45 @@ void m68k_clear_reset_cycles();
 // raised). A stopped CPU uses up the cycles doing nothing.
 int m68k_execute(int cycles);
 
-unsigned m68k_get_reg(void* context, int reg);
+// The register file, visible so that the reads a run loop makes between
+// instructions compile to plain loads. Change it only through the calls.
+namespace m68ki {
+struct Cpu {
+  uint32_t r[16];     // D0-D7 then A0-A7; A7 is the active stack pointer
+  uint32_t pc;
+  uint32_t other_sp;  // the inactive stack pointer (USP in supervisor mode)
+  uint32_t sys;       // SR bits T (15), S (13) and the interrupt mask (8-10)
+  uint8_t x, n, z, v, c;  // condition codes, each 0 or 1
+  int32_t target;     // the run loop's end; 0 forces a look at trace and STOP
+  uint32_t ir;        // current opcode
+  uint32_t stopped;
+  int32_t reset_cycles;
+  uint32_t no_trace;  // set by exceptions that end the instruction untraced
+};
+extern Cpu R;
+extern uint8_t base_cycles[65536];  // table time of each opcode
+}  // namespace m68ki
+
+inline unsigned m68k_get_reg(void*, int reg) {
+  const m68ki::Cpu& r = m68ki::R;
+  switch (reg) {
+    case M68K_REG_PC: return r.pc & 0xFFFFFF;
+    case M68K_REG_SR: return r.sys | r.x << 4 | r.n << 3 | r.z << 2 | r.v << 1 | r.c;
+    case M68K_REG_SP: return r.r[15];
+    case M68K_REG_USP: return (r.sys & 0x2000) ? r.other_sp : r.r[15];
+    case M68K_REG_ISP: return (r.sys & 0x2000) ? r.r[15] : r.other_sp;
+    case M68K_REG_IR: return r.ir;
+    default: return (reg >= 0 && reg < 16) ? r.r[reg] : 0;
+  }
+}
 void m68k_set_reg(int reg, unsigned value);
 
-int m68k_get_stopped();
+inline int m68k_get_stopped() { return m68ki::R.stopped != 0; }
 void m68k_set_stopped(int stopped);
 
 // Base cycle count of the instruction being executed (or last executed):
 // what the instruction takes before any data-dependent part.
-int m68k_current_base_cycles();
+inline int m68k_current_base_cycles() { return m68ki::base_cycles[m68ki::R.ir & 0xFFFF]; }
 // Exception processing cycles for an exception vector number.
 int m68k_exception_cycles(int vector);
 

@@ -108,18 +108,6 @@ int m68k_execute(int cycles) {
   return step();
 }
 
-unsigned m68k_get_reg(void*, int reg) {
-  switch (reg) {
-    case M68K_REG_PC: return R.pc & 0xFFFFFF;
-    case M68K_REG_SR: return get_sr();
-    case M68K_REG_SP: return R.r[15];
-    case M68K_REG_USP: return supervisor() ? R.other_sp : R.r[15];
-    case M68K_REG_ISP: return supervisor() ? R.r[15] : R.other_sp;
-    case M68K_REG_IR: return R.ir;
-    default: return (reg >= 0 && reg < 16) ? R.r[reg] : 0;
-  }
-}
-
 void m68k_set_reg(int reg, unsigned v) {
   switch (reg) {
     case M68K_REG_PC: R.pc = v & 0xFFFFFF; break;
@@ -132,6 +120,4 @@ void m68k_set_reg(int reg, unsigned v) {
   }
 }
 
-int m68k_get_stopped() { return R.stopped != 0; }
 void m68k_set_stopped(int stopped) { R.stopped = stopped != 0; }
-int m68k_current_base_cycles() { return base_cycles[R.ir & 0xFFFF]; }

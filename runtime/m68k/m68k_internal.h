@@ -10,24 +10,10 @@
 
 namespace m68ki {
 
-struct Cpu {
-  uint32_t r[16];     // D0-D7 then A0-A7; A7 is the active stack pointer
-  uint32_t pc;
-  uint32_t other_sp;  // the inactive stack pointer (USP in supervisor mode)
-  uint32_t sys;       // SR bits T (15), S (13) and the interrupt mask (8-10)
-  uint8_t x, n, z, v, c;  // condition codes, each 0 or 1
-  int32_t target;     // the run loop's end; 0 forces a look at trace and STOP
-  uint32_t ir;        // current opcode
-  uint32_t stopped;
-  int32_t reset_cycles;
-  uint32_t no_trace;  // set by exceptions that end the instruction untraced
-};
-extern Cpu R;
 
 // A handler returns the cycles it takes beyond its table entry (may be negative).
 using Handler = int (*)(uint32_t op);
 extern Handler handlers[65536];
-extern uint8_t base_cycles[65536];
 
 // ---- bus ------------------------------------------------------------------
 inline uint32_t rd8(uint32_t a) { return m68k_read_memory_8(a & 0xFFFFFF) & 0xFF; }
