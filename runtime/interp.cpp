@@ -70,7 +70,7 @@ int interp_run(Machine* m, int max, uint64_t until) {
         // A stopped CPU executes nothing; the frame loop wakes it.
         if (m68k_get_stopped()) break;
         uint32_t pc = m68k_get_reg(nullptr, M68K_REG_PC) & 0xFFFFFF;
-        int mask = m68k_get_reg(nullptr, M68K_REG_SR) >> 8 & 7;
+        int mask = m68k_get_sr_system() >> 8 & 7;
         if (in_trap_region(pc)) break;
         // The first instruction is never tested, so a hook that declined
         // to act lets its instruction run.

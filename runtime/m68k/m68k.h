@@ -64,6 +64,9 @@ inline unsigned m68k_get_reg(void*, int reg) {
   }
 }
 void m68k_set_reg(int reg, unsigned value);
+// SR without the condition codes (T, S, interrupt mask): a cheap read for
+// the interrupt test made before every instruction.
+inline unsigned m68k_get_sr_system() { return m68ki::R.sys; }
 
 inline int m68k_get_stopped() { return m68ki::R.stopped != 0; }
 void m68k_set_stopped(int stopped);
