@@ -118,3 +118,25 @@ TEST(SampleGame, BootsAndRunsHeadless) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExecFromDisk, LibsLibraryAndSupervisorCalls) {
+    Booted r = boot("exectest");
+    ASSERT_EQ(r.chip.size(), 524288u) << r.result.err;
+    EXPECT_NE(r.result.out.find("OpenLibrary(\"test.library\"): loaded from LIBS:, version 3"), std::string::npos)
+        << r.result.out;
+    uint32_t base = r.l(0x70000);
+    EXPECT_NE(base, 0u);
+    EXPECT_EQ(r.l(0x70004), 42u);          // its function, through its own jump table
+    EXPECT_EQ(r.l(0x70008) & 0xFFFF, 3u);   // lib_Version from the RomTag
+    EXPECT_EQ(r.l(0x7000C) & 0xFF, 6u);     // the data table's byte
+    EXPECT_EQ(r.l(0x70010) & 0xFFFF, 2u);   // opened twice: the second found on LibList
+    EXPECT_EQ(r.l(0x70014) & 0x2000, 0x2000u);  // the Supervisor routine ran in supervisor mode
+    EXPECT_NE(r.l(0x70018), 0u);            // SuperState gave the old supervisor stack
+    EXPECT_EQ(r.l(0x7001C) & 0x2000, 0x2000u);
+    EXPECT_EQ(r.l(0x70020) & 0x2000, 0u);   // back in user mode
+    EXPECT_EQ(fatal_line(r.result), "CLI: S:Startup-Sequence ended; the CLI has no console window");
+}
+
+}  // namespace
