@@ -2,56 +2,24 @@
 // folder and the exit statuses, as a user running it sees them.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = ProgramResult;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+Result run(const std::vector<std::string>& args) { return run_program(QUILLMERE_BIN, args); }
 
-fs::path scratch() {
-    fs::path d = fs::temp_directory_path() / ("nuvaris_cli_" + std::to_string(getpid()));
-    fs::create_directories(d);
-    return d;
-}
+std::string slurp(const fs::path& p) { return read_file(p.string()); }
 
-// Runs the program with args (no shell), capturing both streams.
-Result run(const std::vector<std::string>& args) {
-    fs::path dir = scratch();
-    fs::path out = dir / "out", err = dir / "err";
-    pid_t pid = fork();
-    if (pid == 0) {
-        FILE* o = freopen(out.c_str(), "wb", stdout);
-        FILE* e = freopen(err.c_str(), "wb", stderr);
-        if (!o || !e) _exit(127);
-        std::vector<char*> argv{const_cast<char*>(QUILLMERE_BIN)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(QUILLMERE_BIN, argv.data());
-        _exit(127);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(out), slurp(err)};
-}
+fs::path scratch() { return scratch_dir("cli"); }
 
 const std::string usage_text =
     "usage: quillmere [-h | --help] [--headless] [--frames N] [--script FILE] [--shot-dir DIR]\n"

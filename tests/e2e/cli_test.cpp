@@ -1,0 +1,142 @@
+// The Initial CLI end to end: the built program boots disks made from a
+// script and a probe command, and the tests read what the probe recorded
+// in the chip RAM dump, the fatal report and the exit status.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+struct Booted {
+    ProgramResult result;
+    std::string chip;
+    uint32_t l(uint32_t a) const {
+        auto b = [&](uint32_t i) { return uint32_t(uint8_t(chip.at(a + i))); };
+        return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+    }
+    std::string text(uint32_t a, size_t n) const { return chip.substr(a, n); }
+};
+
+Booted boot(const std::string& disk, int frames = 20) {
+    std::string dir = scratch_dir("e2e");
+    std::string dump = dir + "/chip.bin";
+    Booted r{run_program(ANYDISK_BIN, {"--headless", "--pref", dir + "/pref", "--frames", std::to_string(frames),
+                                    "--dump", dump, std::string(DISKS) + "/" + disk + ".adf"}),
+          ""};
+    r.chip = read_file(dump);
+    return r;
+}
+
+std::string fatal_line(const ProgramResult& r) {
+    size_t at = r.err.find("fatal: ");
+    if (at == std::string::npos) return "";
+    return r.err.substr(at + 7, r.err.find('\n', at) - at - 7);
+}
+
+constexpr uint32_t D0 = 0x70000, A0 = 0x70004, D1 = 0x70008, D2 = 0x7000C, A4 = 0x70010, AT_A4 = 0x70014,
+                   A7 = 0x70018, AT_A7 = 0x7001C, CIS = 0x70020, COS = 0x70024, NAME = 0x70040, RUNS = 0x70080,
+                   ARGS = 0x70100;
+
+TEST(InitialCli, ScriptsThatStopTheMachine) {
+    struct Case {
+        const char* disk;
+        const char* fatal;
+        uint32_t runs;
+    };
+    const Case cases[] = {
+        {"blank", "CLI: S:Startup-Sequence ended; the CLI has no console window", 0},
+        {"no_script", "CLI: DF0 has no S:Startup-Sequence", 0},
+        {"no_s_dir", "dos: volume \"S\" is in no drive", 0},
+        {"unknown", "CLI: unknown command nothere", 0},
+        {"redirect", "CLI: redirection >RAM:out is not implemented; only NIL: is", 0},
+        {"quote", "CLI: unmatched quote: \"probe unclosed", 0},
+        {"run_endcli", "CLI: the command RUN started has returned; ENDCLI had ended the Initial CLI", 1},
+        {"run_next", "CLI: S:Startup-Sequence ended; the CLI has no console window", 2},
+    };
+    for (const Case& c : cases) {
+        Booted r = boot(c.disk);
+        EXPECT_EQ(r.result.status, 1) << c.disk << "\n" << r.result.err;
+        EXPECT_EQ(fatal_line(r.result), c.fatal) << c.disk;
+        EXPECT_NE(r.result.out.find("frames "), std::string::npos) << c.disk;  // statistics after the fatal report
+        ASSERT_EQ(r.chip.size(), 524288u) << c.disk;
+        EXPECT_EQ(r.l(RUNS), c.runs) << c.disk;
+    }
+}
+
+TEST(InitialCli, QuotedArgumentsRedirectionAndTheCommandsEntry) {
+    Booted r = boot("quoted");
+    ASSERT_EQ(r.chip.size(), 524288u) << r.result.err;
+    const std::string args = "\"a b\" c\n";
+    EXPECT_EQ(r.text(ARGS, args.size() + 1), args + '\0');
+    EXPECT_EQ(r.l(D0), args.size());
+    EXPECT_EQ(r.l(A0), r.l(D1));
+    EXPECT_EQ(r.l(D2), 4000u);
+    EXPECT_EQ(r.l(AT_A4), 4000u);
+    EXPECT_EQ(r.l(A4), r.l(A7) + 4);
+    EXPECT_EQ(r.l(AT_A7), 0xF0F420u);
+    EXPECT_NE(r.l(COS), r.l(CIS));  // output went to NIL:, input stayed on the console
+    EXPECT_EQ(r.text(NAME, 6), std::string("\x05probe"));
+    EXPECT_NE(r.result.out.find("CLI: command returned 0"), std::string::npos);
+}
+
+TEST(InitialCli, LongLinesKeepTheirFirst255Characters) {
+    Booted r = boot("long");
+    ASSERT_EQ(r.chip.size(), 524288u) << r.result.err;
+    const std::string args = std::string(249, 'x') + "\n";
+    EXPECT_EQ(r.text(ARGS, args.size() + 1), args + '\0');
+}
+
+TEST(InitialCli, RunThenEndcliMarksTheCliEnded) {
+    Booted r = boot("run_endcli");
+    EXPECT_NE(r.result.out.find("CLI: RUN probe"), std::string::npos);
+    EXPECT_NE(r.result.out.find("CLI: ENDCLI; the Initial CLI's window closes"), std::string::npos);
+    EXPECT_EQ(r.text(ARGS, 1), "\n");
+}
+
+TEST(SampleGame, BootsAndRunsHeadless) {
+    std::string dir = scratch_dir("sample");
+    std::string dump = dir + "/chip.bin";
+    ProgramResult r = run_program(SAMPLE_BIN, {"--headless", "--pref", dir + "/pref", "--frames", "200", "--dump",
+                                               dump, SAMPLE_DISK});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("dos: booted from DF0 (Sample); running S:Startup-Sequence"), std::string::npos);
+    EXPECT_NE(r.out.find("dos: console: Sample game, built from source"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("nobody reads this line"), std::string::npos);
+    EXPECT_NE(r.out.find("frames 200, instructions "), std::string::npos);
+    EXPECT_NE(r.out.find("  dos -798: 2 calls"), std::string::npos);
+    EXPECT_NE(r.out.find("  graphics -270: "), std::string::npos);
+    // The game drew its checkerboard: a line of alternating 16-pixel squares.
+    std::string chip = read_file(dump);
+    ASSERT_EQ(chip.size(), 524288u);
+    std::string line;
+    for (int w = 0; w < 20; w++) line += (w % 2) ? std::string("\0\0", 2) : std::string("\xFF\xFF", 2);
+    EXPECT_NE(chip.find(line), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExecFromDisk, LibsLibraryAndSupervisorCalls) {
+    Booted r = boot("exectest");
+    ASSERT_EQ(r.chip.size(), 524288u) << r.result.err;
+    EXPECT_NE(r.result.out.find("OpenLibrary(\"test.library\"): loaded from LIBS:, version 3"), std::string::npos)
+        << r.result.out;
+    uint32_t base = r.l(0x70000);
+    EXPECT_NE(base, 0u);
+    EXPECT_EQ(r.l(0x70004), 42u);          // its function, through its own jump table
+    EXPECT_EQ(r.l(0x70008) & 0xFFFF, 3u);   // lib_Version from the RomTag
+    EXPECT_EQ(r.l(0x7000C) & 0xFF, 6u);     // the data table's byte
+    EXPECT_EQ(r.l(0x70010) & 0xFFFF, 2u);   // opened twice: the second found on LibList
+    EXPECT_EQ(r.l(0x70014) & 0x2000, 0x2000u);  // the Supervisor routine ran in supervisor mode
+    EXPECT_NE(r.l(0x70018), 0u);            // SuperState gave the old supervisor stack
+    EXPECT_EQ(r.l(0x7001C) & 0x2000, 0x2000u);
+    EXPECT_EQ(r.l(0x70020) & 0x2000, 0u);   // back in user mode
+    EXPECT_EQ(fatal_line(r.result), "CLI: S:Startup-Sequence ended; the CLI has no console window");
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#include "tests/support/run_program.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string scratch_dir(const std::string& name) {
+    fs::path d = fs::temp_directory_path() / ("nuvaris_" + name + "_" + std::to_string(getpid()));
+    fs::create_directories(d);
+    return d.string();
+}
+
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args) {
+    fs::path dir = scratch_dir("run");
+    fs::path out = dir / "out", err = dir / "err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE* o = freopen(out.c_str(), "wb", stdout);
+        FILE* e = freopen(err.c_str(), "wb", stderr);
+        if (!o || !e) _exit(127);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, read_file(out.string()), read_file(err.string())};
+}
