@@ -140,3 +140,22 @@ TEST(ExecFromDisk, LibsLibraryAndSupervisorCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Headless, FrameLimits) {
+    struct Case {
+        const char* frames;
+        const char* first_line;
+    };
+    // A negative limit stops before the first frame runs; the boot has begun frame 1.
+    const Case cases[] = {{"100", "frames 100, "}, {"-3", "frames 1, "}, {"7", "frames 7, "}};
+    for (const Case& c : cases) {
+        std::string dir = scratch_dir("frames");
+        ProgramResult r = run_program(SAMPLE_BIN, {"--headless", "--pref", dir, "--frames", c.frames, SAMPLE_DISK});
+        EXPECT_EQ(r.status, 0) << c.frames << "\n" << r.err;
+        EXPECT_NE(r.out.find(std::string("\n") + c.first_line), std::string::npos) << c.frames << "\n" << r.out;
+    }
+}
+
+}  // namespace

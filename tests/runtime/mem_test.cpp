@@ -130,3 +130,26 @@ TEST_F(MemTest, AttachAndCrc) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MemTest, ChipRegistersThroughTheMap) {
+    m->cia_a.ta = 0x1234;
+    m->cia_b.ta = 0xABCD;
+    EXPECT_EQ(mem_read8(m, 0xBFE401), 0x34u);  // CIA-A: odd byte, A12 clear
+    EXPECT_EQ(mem_read8(m, 0xBFD400), 0xCDu);  // CIA-B: even byte, A13 clear
+    EXPECT_EQ(mem_read8(m, 0xBFD401), 0xFFu);  // odd with A12 set selects nothing
+    EXPECT_EQ(mem_read16(m, 0xBFE400), 0xFF34u);  // a word is two byte accesses
+    EXPECT_EQ(mem_read16(m, 0xBFC400), 0xCD34u);  // A12 and A13 clear: both CIAs answer
+    // A byte write reaches the register as both halves of a word.
+    m->paula.intena = 0x7FFF;
+    mem_write8(m, 0xDFF09A, 0x12);
+    EXPECT_EQ(m->paula.intena, 0x7FFF & ~0x1212);
+    // A long write is two word writes, high word first.
+    mem_write32(m, 0xDFF09A, 0xC0008008);
+    EXPECT_EQ(m->paula.intena & 0x4000, 0x4000);
+    EXPECT_EQ(m->paula.intreq & 0x0008, 0x0008);
+    EXPECT_EQ(mem_read16(m, 0xDFF01C), m->paula.intena);  // INTENAR
+}
+
+}  // namespace
