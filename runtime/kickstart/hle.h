@@ -90,6 +90,11 @@ uint32_t hle_string(Machine* m, uint32_t a, const char* text);
 // Copies at most 63 characters and a NUL into buffer[64].
 void hle_name(Machine* m, uint32_t a, char* buffer);
 
+// Counts one step of a walk along links in Amiga memory, which the game
+// can corrupt into a loop: past more nodes than RAM can hold it stops the
+// run ("the list at %06X does not end") and answers false.
+bool hle_walk(Machine* m, uint32_t* steps, uint32_t list);
+
 // Exec lists and messages in Amiga memory.
 void hle_new_list(Machine* m, uint32_t list, uint8_t type);
 void hle_add_head(Machine* m, uint32_t list, uint32_t node);

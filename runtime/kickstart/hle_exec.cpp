@@ -171,7 +171,8 @@ int find_in(Machine* m, uint32_t list) {
 uint32_t hle_this_task(Machine* m) { return hle_r32(m, E + 276); }
 
 uint32_t hle_exec_find_name(Machine* m, uint32_t start, const char* name) {
-    for (uint32_t n = hle_r32(m, start); n && hle_r32(m, n); n = hle_r32(m, n)) {
+    uint32_t steps = 0;
+    for (uint32_t n = hle_r32(m, start); n && hle_r32(m, n) && hle_walk(m, &steps, start); n = hle_r32(m, n)) {
         uint32_t at = hle_r32(m, n + 10);
         if (at && hle_strcmp(m, at, name) == 0) return n;
     }

@@ -15,7 +15,8 @@ uint32_t reply_port(Machine* m, uint32_t io) { return hle_r32(m, io + 14); }
 bool quick(Machine* m, uint32_t io) { return hle_r8(m, io + 30) & IOF_QUICK; }
 
 bool on_list(Machine* m, uint32_t list, uint32_t node) {
-    for (uint32_t n = hle_r32(m, list); n && hle_r32(m, n); n = hle_r32(m, n))
+    uint32_t steps = 0;
+    for (uint32_t n = hle_r32(m, list); n && hle_r32(m, n) && hle_walk(m, &steps, list); n = hle_r32(m, n))
         if (n == node) return true;
     return false;
 }

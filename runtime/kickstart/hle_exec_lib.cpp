@@ -179,7 +179,9 @@ int hle_exec_open_library(Machine* m, uint32_t name_at, uint32_t version) {
     }
     char name[64];
     hle_name(m, name_at, name);
-    for (uint32_t n = hle_r32(m, EXEC_LIBLIST); n && hle_r32(m, n); n = hle_r32(m, n)) {
+    uint32_t steps = 0;
+    for (uint32_t n = hle_r32(m, EXEC_LIBLIST); n && hle_r32(m, n) && hle_walk(m, &steps, EXEC_LIBLIST);
+         n = hle_r32(m, n)) {
         uint32_t at = hle_r32(m, n + 10);
         if (is_stub(m, n) || !at || hle_strcmp(m, at, name) != 0) continue;
         if (hle_r16(m, n + 20) < version) {

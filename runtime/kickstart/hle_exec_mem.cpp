@@ -33,7 +33,7 @@ void take(Machine* m, uint32_t h, uint32_t needed) {
 
 // Header whose range holds address, or 0.
 uint32_t header_of(Machine* m, uint32_t address) {
-    for (uint32_t h = hle_r32(m, MEMLIST); hle_r32(m, h); h = hle_r32(m, h))
+    for (uint32_t h = hle_r32(m, MEMLIST), hs = 0; hle_r32(m, h) && hle_walk(m, &hs, MEMLIST); h = hle_r32(m, h))
         if (hle_r32(m, h + 20) <= address && address < hle_r32(m, h + 24)) return h;
     return 0;
 }
@@ -41,10 +41,10 @@ uint32_t header_of(Machine* m, uint32_t address) {
 uint32_t alloc_abs(Machine* m, uint32_t size, uint32_t location) {
     uint32_t start = location & ~7u;
     uint32_t needed = (size + (location & 7) + 7) & ~7u;
-    for (uint32_t h = hle_r32(m, MEMLIST); hle_r32(m, h); h = hle_r32(m, h)) {
+    for (uint32_t h = hle_r32(m, MEMLIST), hs = 0; hle_r32(m, h) && hle_walk(m, &hs, MEMLIST); h = hle_r32(m, h)) {
         if (!(hle_r32(m, h + 20) <= start && start < hle_r32(m, h + 24))) continue;
         uint32_t link = h + 16;
-        for (uint32_t c = hle_r32(m, link); c; link = c, c = hle_r32(m, c)) {
+        for (uint32_t c = hle_r32(m, link), cs = 0; c && hle_walk(m, &cs, h); link = c, c = hle_r32(m, c)) {
             uint32_t bytes = hle_r32(m, c + 4), next = hle_r32(m, c);
             if (start < c || uint64_t(start) + needed > uint64_t(c) + bytes) continue;
             uint32_t head = start - c, tail = c + bytes - (start + needed);
@@ -87,10 +87,10 @@ uint32_t hle_alloc(Machine* m, uint32_t size, uint32_t requirements, uint32_t lo
     if (size == 0) return 0;
     uint32_t needed = (size + 7) & ~7u;
     if (needed < size) return 0;  // a size near 4 GiB wraps
-    for (uint32_t h = hle_r32(m, MEMLIST); hle_r32(m, h); h = hle_r32(m, h)) {
+    for (uint32_t h = hle_r32(m, MEMLIST), hs = 0; hle_r32(m, h) && hle_walk(m, &hs, MEMLIST); h = hle_r32(m, h)) {
         if (!usable(m, h, requirements)) continue;
         uint32_t link = h + 16;
-        for (uint32_t c = hle_r32(m, link); c; link = c, c = hle_r32(m, c)) {
+        for (uint32_t c = hle_r32(m, link), cs = 0; c && hle_walk(m, &cs, h); link = c, c = hle_r32(m, c)) {
             uint32_t bytes = hle_r32(m, c + 4);
             if (bytes < needed) continue;
             uint32_t next = hle_r32(m, c);
@@ -117,8 +117,9 @@ void hle_free(Machine* m, uint32_t address, uint32_t size) {
         return;
     }
     // Find the chunks before and after the block in address order.
-    uint32_t prev = 0, link = h + 16, next = hle_r32(m, link);
+    uint32_t prev = 0, link = h + 16, next = hle_r32(m, link), steps = 0;
     while (next && next < start) {
+        if (!hle_walk(m, &steps, h)) return;
         prev = next;
         link = next;
         next = hle_r32(m, next);
@@ -140,13 +141,13 @@ void hle_free(Machine* m, uint32_t address, uint32_t size) {
 // AvailMem: free bytes, or the largest chunk with MEMF_LARGEST.
 uint32_t hle_exec_avail(Machine* m, uint32_t requirements) {
     uint32_t total = 0;
-    for (uint32_t h = hle_r32(m, MEMLIST); hle_r32(m, h); h = hle_r32(m, h)) {
+    for (uint32_t h = hle_r32(m, MEMLIST), hs = 0; hle_r32(m, h) && hle_walk(m, &hs, MEMLIST); h = hle_r32(m, h)) {
         if (!usable(m, h, requirements)) continue;
         if (!(requirements & MEMF_LARGEST)) {
             total += hle_r32(m, h + 28);
             continue;
         }
-        for (uint32_t c = hle_r32(m, h + 16); c; c = hle_r32(m, c))
+        for (uint32_t c = hle_r32(m, h + 16), cs = 0; c && hle_walk(m, &cs, h); c = hle_r32(m, c))
             if (hle_r32(m, c + 4) > total) total = hle_r32(m, c + 4);
     }
     return total;

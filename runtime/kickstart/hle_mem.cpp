@@ -36,6 +36,12 @@ void hle_name(Machine* m, uint32_t a, char* buffer) {
     buffer[i] = 0;
 }
 
+bool hle_walk(Machine* m, uint32_t* steps, uint32_t list) {
+    if (++*steps <= 2 * (AMIGA_CHIP_SIZE + AMIGA_SLOW_SIZE) / 8) return true;
+    amiga_fatal(m, "the list at 0x%06X does not end", list);
+    return false;
+}
+
 // List header: lh_Head 0, lh_Tail 4, lh_TailPred 8, lh_Type 12.
 // Node: ln_Succ 0, ln_Pred 4, ln_Type 8, ln_Pri 9, ln_Name 10.
 void hle_new_list(Machine* m, uint32_t list, uint8_t type) {
@@ -78,9 +84,12 @@ uint32_t hle_rem_head(Machine* m, uint32_t list) {
 
 void hle_enqueue(Machine* m, uint32_t list, uint32_t node) {
     int8_t pri = int8_t(hle_r8(m, node + 9));
-    uint32_t at = hle_r32(m, list);
+    uint32_t at = hle_r32(m, list), steps = 0;
     // Stop at the first node of lower priority; equal ones keep arrival order.
-    while (hle_r32(m, at) && int8_t(hle_r8(m, at + 9)) >= pri) at = hle_r32(m, at);
+    while (hle_r32(m, at) && int8_t(hle_r8(m, at + 9)) >= pri) {
+        if (!hle_walk(m, &steps, list)) return;
+        at = hle_r32(m, at);
+    }
     uint32_t pred = hle_r32(m, at + 4);
     hle_w32(m, node, at);
     hle_w32(m, node + 4, pred);
