@@ -4,6 +4,7 @@
 // inside the block it allocated and to give all of it back on FreeArgs.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,8 @@ struct Case {
     uint32_t error;                  // 0: success
     std::vector<std::string> want;   // one per item, forms as Args::render reads them
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << "\"" << c.templ << "\" with \"" << c.line << "\""; }
 
 void check(const Case& c) {
     SCOPED_TRACE(std::string("template \"") + c.templ + "\" line \"" + c.line + "\"");
@@ -288,6 +291,14 @@ TEST(ReadArgs, CallersSource) {
         EXPECT_EQ(a.array(0), UNTOUCHED) << cur;
         a.free_args(RDARGS);
     }
+    // A line feed ends the line even when the length goes on.
+    poke(a.m, SOURCE, "a\nb");
+    hle_w32(a.m, RDARGS + 4, 3);
+    hle_w32(a.m, RDARGS + 8, 0);
+    ASSERT_EQ(a.read("X,Y/F", "", RDARGS), RDARGS);
+    EXPECT_EQ(a.render(a.array(0), "a"), "a");
+    EXPECT_EQ(a.array(1), UNTOUCHED);
+    a.free_args(RDARGS);
     // A 510-character source is taken whole; 511 is too long.
     poke(a.m, SOURCE, std::string(511, 'y'));
     hle_w32(a.m, RDARGS + 8, 0);
