@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "runtime/amiga.h"
+#include "runtime/kickstart/hle_args.h"
 #include "runtime/kickstart/hle_ofs.h"
 
 namespace {
@@ -84,6 +85,8 @@ int dos_call(Machine* m, uint32_t offset) {
             return 0;
         }
         case 198: return dos_delay(m);
+        case 798: hle_dos_readargs(m, m->hle.dos.command.args); return 0;
+        case 858: hle_dos_freeargs(m); return 0;
         default: return -1;
     }
 }
