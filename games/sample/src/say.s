@@ -2,8 +2,11 @@
 | way a start-up script greets the player. The arguments are parsed with
 | ReadArgs against the template TEXT/A/F: the whole rest of the line,
 | which must not be empty. Returns 0, or 20 when the arguments are wrong.
+| A text longer than the line buffer is cut.
 
     .include "amiga.i"
+
+    .equ    LINE_MAX, 256
 
     .text
 start:
@@ -23,20 +26,18 @@ start:
     beq.s   fail_close
 
     movea.l args,%a0                    | TEXT: a C string
-    movea.l %a0,%a1
-1:  tst.b   (%a1)+
-    bne.s   1b
-    subq.l  #1,%a1
+    lea     line,%a1                    | copied with a line feed after it,
+    move.w  #LINE_MAX-2,%d0             | so the text reaches the console in
+1:  move.b  (%a0)+,(%a1)+               | one Write
+    dbeq    %d0,1b
+    bne.s   2f
+    subq.l  #1,%a1                      | back onto the NUL
+2:  move.b  #10,(%a1)+
     move.l  %a1,%d3
-    sub.l   %a0,%d3                     | its length
+    subi.l  #line,%d3                   | its length
     jsr     LVOOutput(%a6)
-    move.l  %d0,%d4
-    move.l  %d4,%d1
-    move.l  %a0,%d2
-    jsr     LVOWrite(%a6)
-    move.l  %d4,%d1
-    move.l  #newline,%d2
-    moveq   #1,%d3
+    move.l  %d0,%d1
+    move.l  #line,%d2
     jsr     LVOWrite(%a6)
 
     move.l  rdargs,%d1
@@ -60,10 +61,10 @@ close_dos:
     .data
 dos_name:   .asciz  "dos.library"
 template:   .asciz  "TEXT/A/F"
-newline:    .byte   10
 
     .bss
     .balign 4
 dos_base:   .space  4
 rdargs:     .space  4
 args:       .space  4                   | one long per template item
+line:       .space  LINE_MAX
