@@ -26,7 +26,7 @@ struct Source {
 uint32_t source_read(Machine*, void* context, uint8_t* dest, uint32_t count) {
     Source* s = static_cast<Source*>(context);
     size_t n = std::min<size_t>(count, s->bytes.size() - s->pos);
-    std::memcpy(dest, s->bytes.data() + s->pos, n);
+    if (n) std::memcpy(dest, s->bytes.data() + s->pos, n);
     s->pos += n;
     return uint32_t(n);
 }
