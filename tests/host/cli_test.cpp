@@ -99,6 +99,14 @@ TEST(Cli, HeadlessWithoutDisksSaysWhatIsMissing) {
     EXPECT_EQ(r.err, "Quillmere is missing: Disk 1\n");
 }
 
+TEST(Cli, NoPreferenceFolderWithoutAHome) {
+    const std::vector<std::string> no_env;
+    ProgramResult r = run_program(QUILLMERE_BIN, {"--headless"}, &no_env);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("no preference directory: ", 0), 0u) << r.err;
+    EXPECT_GT(r.err.size(), std::string("no preference directory: \n").size());  // SDL's reason follows
+}
+
 TEST(Cli, UnreadableScript) {
     fs::path dir = scratch();
     for (fs::path script : {dir / "no-such-script", dir}) {

@@ -22,7 +22,8 @@ std::string scratch_dir(const std::string& name) {
     return d.string();
 }
 
-ProgramResult run_program(const std::string& program, const std::vector<std::string>& args) {
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::vector<std::string>* env) {
     fs::path dir = scratch_dir("run");
     fs::path out = dir / "out", err = dir / "err";
     pid_t pid = fork();
@@ -33,7 +34,14 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        if (env) {
+            std::vector<char*> envp;
+            for (const auto& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
+            envp.push_back(nullptr);
+            execve(program.c_str(), argv.data(), envp.data());
+        } else {
+            execv(program.c_str(), argv.data());
+        }
         _exit(127);
     }
     int st = 0;

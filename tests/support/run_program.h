@@ -9,7 +9,9 @@ struct ProgramResult {
     std::string out, err;
 };
 
-ProgramResult run_program(const std::string& program, const std::vector<std::string>& args);
+// env, when given, is the whole environment of the program.
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::vector<std::string>* env = nullptr);
 std::string read_file(const std::string& path);
 // A folder of this test process's own under the system's temporary folder.
 std::string scratch_dir(const std::string& name);
