@@ -88,7 +88,7 @@ TEST_F(Headless, AKnownDiskOneGoesOnToTheBoot) {
 
 #ifdef SAMPLE_PROGRAM
 // The sample game's program with the disk built from its sources: found in
-// the compiled-in catalogue, given plain or in a ZIP, it reaches the boot.
+// the compiled-in catalogue, given plain or in a ZIP, it boots and runs.
 TEST(SampleHeadless, ItsDiskPlainOrZippedReachesTheBoot) {
     std::string dir = std::filesystem::canonical(fx_dir()).string() + "/";
     Bytes disk = fx_read(SAMPLE_DISK);
@@ -102,7 +102,7 @@ TEST(SampleHeadless, ItsDiskPlainOrZippedReachesTheBoot) {
     };
     for (auto [args, line] : boots) {
         Outcome r = run(dir, args, SAMPLE_PROGRAM);
-        EXPECT_NE(r.status, 2) << args << ": " << r.err;
+        EXPECT_EQ(r.status, 0) << args << ": " << r.err;
         EXPECT_EQ(r.out.rfind(line, 0), 0u) << args << ": " << r.out;
         EXPECT_EQ(r.err.find("missing"), std::string::npos) << r.err;
     }
