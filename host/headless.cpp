@@ -60,6 +60,29 @@ int sdl_boot(SdlNotice banner) {
     return 0;
 }
 
+int sdl_user_reset(SdlReport note) {
+    int role = machine.drive_role[0];
+    if (role < 0) {
+        note(1, "Not reset: DF0 is empty");
+        return -1;
+    }
+    bool boots = role == game_def.drives[0] || (game_def.drives_optional && role == game_def.drives_optional[0]);
+    if (!boots) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Not reset: the game does not boot from %.60s in DF0",
+                      game_def.disk_table[role].label);
+        note(1, text);
+        return -1;
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "reset at frame %u", machine.frame_count);
+    // A failed reset leaves its fatal error to stop the next frame.
+    if (amiga_reset(&machine) < 0) return -1;
+    sdl_log(line);
+    note(0, "Machine reset");
+    return 0;
+}
+
 // Writes all of bytes to path; false on any failure, closing included.
 static bool write_file(const char* path, const void* bytes, size_t length) {
     FILE* f = std::fopen(path, "wb");

@@ -43,6 +43,9 @@ void sdl_log(const char* text);
 void sdl_report_headless(int level, const char* text);
 void sdl_report_fatal();
 int sdl_boot(SdlNotice banner);
+// A reset the user asks for: done only when DF0 holds a disk the game boots
+// from; the outcome goes to note. 0 when the machine was reset.
+int sdl_user_reset(SdlReport note);
 void sdl_flush_disks();
 int sdl_shot(const RunOptions* options, const char* name, SdlRect rect);
 int sdl_state_save(const char* path, SdlReport report);
