@@ -125,8 +125,8 @@ int hle_gfx_call(Machine* m, uint32_t offset) {
         return 0;
     case 384: d[0] = uint32_t(sched_line(m, amiga_now(m))); return 0;  // VBeamPos
     case 390: init_bitmap(m, a[0], d[0], d[1], d[2]); return 0;
-    case 408: hle_gfx_get_sprite(m, a[0], int32_t(d[0])); return 0;
-    case 414: hle_gfx_free_sprite(m, int32_t(d[0])); return 0;
+    case 408: hle_gfx_get_sprite(m, a[0], gfx_sext16(d[0])); return 0;
+    case 414: hle_gfx_free_sprite(m, gfx_sext16(d[0])); return 0;
     case 420: hle_gfx_change_sprite(m, a[0], a[1], a[2]); return 0;
     case 426: hle_gfx_move_sprite(m, a[0], a[1], gfx_sext16(d[0]), gfx_sext16(d[1])); return 0;
     case 456:  // OwnBlitter and DisownBlitter: nothing else ever uses the blitter
