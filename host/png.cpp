@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -93,6 +94,7 @@ int sdl_png_write(const char* path, Machine* m, SdlRect rect) {
               chunk(f, "IDAT", sdl_png_z, uint32_t(z_length)) && chunk(f, "IEND", nullptr, 0);
     if (std::fclose(f) != 0) ok = false;
     // A cut-off file would pass for a shot: it goes.
-    if (!ok) std::remove(path);
+    std::error_code e;
+    if (!ok && std::filesystem::is_regular_file(path, e)) std::filesystem::remove(path, e);
     return ok ? 0 : -1;
 }
