@@ -1,17 +1,63 @@
-// Input scripts: the line-oriented language that drives a run.
+// Input scripts: the line-oriented language that drives a run, stepped by
+// the host once before every frame.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct Machine;
+struct GameHack;
+
+// The command in progress between ticks.
+enum ScriptCommand {
+    SCRIPT_NONE = 0,
+    SCRIPT_WAIT = 1,
+    SCRIPT_UNTIL = 2,
+    SCRIPT_KEY = 3,
+    SCRIPT_CLICK = 4,
+    SCRIPT_MOUSE = 5,
+    SCRIPT_FIRE = 6,
+};
 
 struct ScriptState {
-    const char* text;
-    const char* message; // the text of an error or timeout answer
-    char shot_name[256];
+    const char* text;     // NUL-terminated
+    uint32_t position;    // offset of the next unread byte
+    int line;             // lines read so far: the current line's number
+    char line_buf[128];   // the current line, cut at its comment
+    int command;          // ScriptCommand
+    int phase, count;     // progress of the command in progress
+    int first, second;    // the command's numbers
+    int button;           // click: 0 left, 1 right, 2 both
+    int joy_held;         // "joy" imposes joy_bits on port 1 every tick
+    int joy_bits;
+    int ended;            // the final answer (4, 5 or 6) once given, else 0
+    char shot_name[64];
+    char message[256];    // the last error or timeout
 };
 
 void script_init(ScriptState* s, const char* text);
 // 0 run the frame, 1 shot, 2 save state, 3 load state, 4 ended, 5 timeout, 6 error.
 int script_tick(ScriptState* s, Machine* m);
-// Distinct colours in the fixed capture area of the picture.
+// Distinct colours in the fixed 320 x 256 capture area of the picture.
 int script_colours(Machine* m);
+// A low-resolution pixel of the last finished field: column x from frame
+// position 0, y = 0 at beam line 42 (frame row 2y + 34). Shots and the
+// colour count read the picture only through here.
+uint32_t script_capture(const Machine* m, int x, int y);
+
+// The parser's pieces, shared by the runner and its tests.
+
+// Reads the next line that is not blank into line_buf; false at the end.
+bool script_read_line(ScriptState* s);
+// Splits line (in place) at spaces, tabs and carriage returns; answers the
+// number of words, max + 1 when there are more than max.
+int script_split(char* line, char** words, int max);
+// A whole word as a decimal int.
+bool script_number(const char* word, int* out);
+// The Amiga key code of a key name, or -1.
+int script_key_code(const char* name);
+// The joystick bits of "none" or inputs joined by "+", or -1.
+int script_joy_bits(const char* inputs);
+// Looks a hack up and reads its value: the hack's index, or -1 with the
+// message written.
+int script_hack_value(const GameHack* table, uint32_t count, const char* id, const char* value, uint32_t* out,
+                      char* message, size_t size);

@@ -1,0 +1,105 @@
+// Scripted headless runs of the sample game: shot lines and files, and the
+// exit statuses of a script's end, error and timeout.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+struct ScriptedRun {
+    ProgramResult result;
+    std::string dir;
+};
+
+ScriptedRun run_script(const std::string& name, const std::string& script, const std::string& shot_dir = "") {
+    std::string dir = scratch_dir("script_" + name);
+    std::string path = dir + "/script.txt";
+    std::ofstream(path, std::ios::binary) << script;
+    std::string shots = shot_dir.empty() ? dir + "/shots" : shot_dir;
+    return {run_program(SAMPLE_BIN, {"--headless", "--pref", dir + "/pref", "--shot-dir", shots, "--state",
+                                     dir + "/state.sav", "--script", path, SAMPLE_DISK}),
+            dir};
+}
+
+// The frame count of the end-of-run line.
+long frames(const ProgramResult& r) {
+    std::smatch m;
+    if (!std::regex_search(r.out, m, std::regex("\nframes (\\d+), "))) return -1;
+    return std::stol(m[1]);
+}
+
+long shot_frame(const ProgramResult& r, const std::string& path) {
+    std::smatch m;
+    std::regex line("shot " + std::regex_replace(path, std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
+                    " \\(frame (\\d+), 1 colours\\)\n");
+    if (!std::regex_search(r.out, m, line)) return -1;
+    return std::stol(m[1]);
+}
+
+TEST(ScriptRun, ShotsAreWrittenAndReported) {
+    ScriptedRun r = run_script("shots", "shot first\nwait 5\n# two shots in a frame: the same file again\nshot second\n"
+                                "shot second\n");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    std::string first = r.dir + "/shots/first.png", second = r.dir + "/shots/second.png";
+    long a = shot_frame(r.result, first), b = shot_frame(r.result, second);
+    ASSERT_GE(a, 0) << r.result.out;
+    EXPECT_EQ(b, a + 5);
+    EXPECT_EQ(frames(r.result), b);
+    for (const std::string& path : {first, second}) {
+        std::string png = read_file(path);
+        ASSERT_GT(png.size(), 24u) << path;
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        EXPECT_EQ(png.substr(12, 12), std::string("IHDR\0\0\x01\x40\0\0\x01\x00", 12)); // 320 x 256
+    }
+}
+
+TEST(ScriptRun, EndErrorAndTimeoutStatuses) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int status;
+        const char* err;       // expected in standard error
+        long frames_after_shot; // frames run after the first shot, or -1 to skip
+    } cases[] = {
+        {"empty", "", 0, "", -1},
+        {"quit", "shot at\nquit\nwait 50\n", 0, "", 0},
+        {"error", "shot at\nwait 2\nbogus 1\n", 2, "script error: line 3: unknown directive: bogus 1\n", 2},
+        {"timeout", "shot at\nuntil colours 2 10\n", 3,
+         "script timeout: line 2: 2 colours never reached in 10 frames (1 on screen)\n", 10},
+        {"escape", "shot ../../outside\n", 2,
+         "script error: line 1: expected `shot <name>`, at most 63 characters and no / \\ or :: shot ../../outside\n",
+         -1},
+        // Save states are not built yet: the host's report ends the run.
+        {"state", "state save\n", 2, "cannot write the state", -1},
+    };
+    for (const Case& c : cases) {
+        ScriptedRun r = run_script(c.name, c.script);
+        EXPECT_EQ(r.result.status, c.status) << c.name << r.result.err;
+        EXPECT_NE(r.result.err.find(c.err), std::string::npos) << c.name << r.result.err;
+        EXPECT_GE(frames(r.result), 0) << c.name;
+        if (c.frames_after_shot >= 0) {
+            long at = shot_frame(r.result, r.dir + "/shots/at.png");
+            ASSERT_GE(at, 0) << c.name << r.result.out;
+            EXPECT_EQ(frames(r.result), at + c.frames_after_shot) << c.name;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch_dir("script_escape") + "/../outside.png"));
+    EXPECT_FALSE(std::filesystem::exists(scratch_dir("script_escape") + "/../../outside.png"));
+}
+
+TEST(ScriptRun, AShotThatCannotBeWrittenIsFatalToTheRun) {
+    std::string dir = scratch_dir("script_blocked");
+    std::string blocker = dir + "/not-a-folder";
+    std::ofstream(blocker) << "x";
+    ScriptedRun r = run_script("blocked", "shot a\n", blocker);
+    EXPECT_EQ(r.result.status, 1);
+    EXPECT_NE(r.result.err.find("cannot write " + blocker + "/a.png\n"), std::string::npos) << r.result.err;
+}
+
+} // namespace
