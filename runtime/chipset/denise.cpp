@@ -99,9 +99,15 @@ void playfield_run(const DeniseState& d, int a, int b, uint8_t* idx, uint8_t* id
         uint8_t bit = uint8_t(1 << k);
         if (!hires) {
             int lo = a > base ? a : base, hi = b < base + bits ? b : base + bits;
-            for (int x = lo; x < hi; x++) {
-                int i = x - base;
-                if (w[i >> 4] << (i & 15) & 0x8000) idx[x] |= bit;
+            // A word at a time; words without set bits cost nothing.
+            for (int x = lo, i = lo - base; x < hi;) {
+                int n = 16 - (i & 15);
+                if (n > hi - x) n = hi - x;
+                uint32_t word = uint32_t(w[i >> 4]) << (i & 15) & 0xFFFF;
+                if (word)
+                    for (int j = 0; j < n; j++) idx[x + j] |= uint8_t((word >> (15 - j) & 1) << k);
+                x += n;
+                i += n;
             }
             continue;
         }
@@ -159,6 +165,16 @@ void draw(Machine* m, DeniseState& d, int x0, int x1) {
     }
 }
 
+// Draws what the beam has passed. Nothing that the drawing reads changes
+// except through denise_write or at the line's end, so the scheduler's many
+// small steps only move draw_to, and the pixels are drawn in a few runs.
+void flush(Machine* m, DeniseState& d) {
+    if (d.render_x < FIRST_X) d.render_x = FIRST_X;
+    if (d.draw_to <= d.render_x) return;
+    draw(m, d, d.render_x, d.draw_to);
+    d.render_x = d.draw_to;
+}
+
 void set_pointer_word(uint32_t& ptr, uint32_t reg, uint32_t v) {
     if (!(reg & 2)) ptr = (ptr & 0xFFFF) | (v & 0x1F) << 16;
     else ptr = (ptr & 0x1F0000) | (v & 0xFFFE);
@@ -168,6 +184,7 @@ void set_pointer_word(uint32_t& ptr, uint32_t reg, uint32_t v) {
 
 void denise_write(Machine* m, uint32_t reg, uint32_t value) {
     DeniseState& d = m->denise;
+    flush(m, d);
     uint16_t v = uint16_t(value);
     if (reg >= 0x0E0 && reg <= 0x0F6) { set_pointer_word(d.bplpt[(reg - 0x0E0) >> 2], reg, v); return; }
     if (reg >= 0x120 && reg <= 0x13E) {
@@ -216,6 +233,7 @@ void denise_begin_line(Machine* m, int line) {
     d.fetch_state = 0;
     d.fetch_end = -1;
     d.render_x = 0;
+    d.draw_to = 0;
     if ((m->paula.dmacon & 0x0220) == 0x0220 && line > 24) denise_sprite_dma(m, line);
 }
 
@@ -226,15 +244,13 @@ void denise_render_to(Machine* m, int hpos) {
     if (d.line < FIRST_LINE) return;  // vertical blank: nothing is shown
     int e = 2 * hpos + 1;
     if (e > END_X) e = END_X;
-    if (d.render_x < FIRST_X) d.render_x = FIRST_X;
-    if (e <= d.render_x) return;
-    draw(m, d, d.render_x, e);
-    d.render_x = e;
+    if (e > d.draw_to) d.draw_to = e;
 }
 
 void denise_end_line(Machine* m) {
     DeniseState& d = m->denise;
     denise_render_to(m, 227);
+    flush(m, d);
     if (d.line < FIRST_LINE || d.line >= FIRST_LINE + AMIGA_FRAME_H / 2) return;
     int row = 2 * (d.line - FIRST_LINE);
     const uint32_t* src = &d.linebuf[FIRST_X][0];

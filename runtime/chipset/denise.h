@@ -39,6 +39,7 @@ struct DeniseState {
     int32_t scroll_delay;        // 0 or 8, taken off the scroll values
     uint16_t planes[6][64];      // the line's bitplane words
     int32_t render_x;            // next line-buffer position to draw
+    int32_t draw_to;             // drawn up to here before the next change
     uint32_t linebuf[DENISE_LINE_W][2];  // two high-resolution halves per position
     uint8_t lof_toggle;          // 0 in a long frame (VPOSR LOF set)
     uint8_t lace;                // BPLCON0 LACE at the start of the frame
@@ -53,7 +54,9 @@ void denise_boot(Machine* m);
 void denise_write(Machine* m, uint32_t reg, uint32_t value);
 void denise_begin_frame(Machine* m);
 void denise_begin_line(Machine* m, int line);
-// Renders the current line up to colour clock hpos.
+// The beam has reached colour clock hpos: decides the line's fetch and
+// marks the pixels up to there as due; they are drawn before the next
+// register change or at the line's end.
 void denise_render_to(Machine* m, int hpos);
 void denise_end_line(Machine* m);
 // Playfield colour index 0-63 at line-buffer position x; half picks the
