@@ -7,7 +7,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -90,16 +89,6 @@ protected:
         if (!std::filesystem::exists(dir_ + "/disk.adf")) return nullptr;
         Machine* m = boot_machine(fixture_bytes(dir_ + "/disk.adf"));
         run_frames(m, frames);
-        if (const char* out = getenv("DUMP_PPM")) {
-            FILE* f = fopen((std::string(out) + "_" + name + ".ppm").c_str(), "wb");
-            fprintf(f, "P6 320 256 255\n");
-            for (int y = 0; y < 256; y++)
-                for (int x = 0; x < 320; x++) {
-                    uint32_t c = window_px(m, x, y);
-                    fputc(int(c >> 16), f); fputc(int(c >> 8 & 255), f); fputc(int(c & 255), f);
-                }
-            fclose(f);
-        }
         EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
         return m;
     }
