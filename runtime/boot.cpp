@@ -59,6 +59,7 @@ int amiga_boot(Machine* m) {
     m->paula.intena = 0x602C;
     m->paula.intreq = 0x1000;
     m->paula.dmacon = 0x02D0;
+    denise_boot(m);
     set_cias(m, 100, 107);
 
     if (game_def.hack_count > GAME_MAX_HACKS)

@@ -4,9 +4,20 @@
 
 struct Machine;
 
+enum CopperMode : int32_t {
+    COPPER_FETCH1 = 0,
+    COPPER_WAITING = 1,
+    COPPER_STOPPED = 2,
+    COPPER_FETCH2 = 3,
+    COPPER_WAIT_START = 4,
+};
+
 struct CopperState {
     uint32_t cop1lc, cop2lc;  // written by the register file with the pointer masks
+    uint32_t cop_pc;          // next instruction word to fetch
+    uint16_t ir1, ir2;        // the current instruction
     int32_t cop_hpos;         // colour clock within the line; 0 at each line start
+    int32_t cop_state;        // a CopperMode
     uint8_t danger;           // COPCON bit 1
 };
 

@@ -1,15 +1,303 @@
-// The display. Only the entry points exist so far.
+// The display: bitplane DMA and the single playfield (low or high
+// resolution, one to six planes, extra half-bright), the display window and
+// interlace. A line is drawn lazily into a line buffer, up to the position
+// where a register changes and at the line's end, so mid-line changes land
+// on their pixel; finished lines go to the frame buffer. Sprites are in
+// denise_sprites.cpp.
 #include "runtime/chipset/denise.h"
 
-#include "runtime/amiga.h"
+#include <cstring>
 
-// Filled in by the display's own work.
-void denise_write(Machine*, uint32_t, uint32_t) {}
-// Filled in by the display's own work.
-void denise_begin_frame(Machine*) {}
-// Filled in by the display's own work.
-void denise_begin_line(Machine*, int) {}
-// Filled in by the display's own work.
-void denise_render_to(Machine*, int) {}
-// Filled in by the display's own work.
-void denise_end_line(Machine*) {}
+#include "runtime/amiga.h"
+#include "runtime/mem.h"
+
+namespace {
+
+constexpr int FIRST_X = 120;   // first line-buffer position copied to the frame
+constexpr int END_X = 456;     // one past the last position a line can draw
+constexpr int FIRST_LINE = 25; // first beam line in the frame
+
+int plane_count(uint16_t bplcon0) {
+    int n = bplcon0 >> 12 & 7;
+    return n == 7 ? 6 : n;
+}
+
+int window_top(const DeniseState& d) { return d.diwstrt >> 8; }
+int window_bottom(const DeniseState& d) {
+    return (d.diwstop >> 8) + (d.diwstop & 0x8000 ? 0 : 0x100);
+}
+bool line_in_window(const DeniseState& d) {
+    return d.line >= window_top(d) && d.line < window_bottom(d);
+}
+
+// The first data-fetch slot of a line and the words each 8-clock group
+// fetches per plane.
+int fetch_start(const DeniseState& d, int* words_per_group) {
+    if (d.bplcon0 & 0x8000) {
+        *words_per_group = 2;
+        return (d.ddfstrt + 7) & 0xF8;
+    }
+    *words_per_group = 1;
+    return d.ddfstrt & 0xFC;
+}
+
+// Decides the line's bitplane fetch once the beam reaches the data-fetch
+// start, and reads the whole line's words at that moment.
+void fetch(Machine* m, DeniseState& d, int hpos) {
+    int wpg;
+    int start = fetch_start(d, &wpg);
+    if (hpos < start) return;
+    d.fetch_state = -1;
+    if (d.bplcon0 & 0x0C00)
+        amiga_log_once(m, 0x80000000 | (d.bplcon0 & 0x0C00),
+                       "BPLCON0 0x%04X: HAM and dual playfield render as a single playfield", d.bplcon0);
+    int planes = plane_count(d.bplcon0);
+    int stop = d.ddfstop & 0xFC;
+    if ((m->paula.dmacon & 0x0300) != 0x0300 || planes == 0 || !line_in_window(d) || stop < start) return;
+    int words = wpg * ((stop - start + 7) / 8 + 1);
+    if (words > 64) words = 64;
+    d.fetch_words = words;
+    for (int k = 0; k < planes; k++) {
+        uint32_t p = d.bplpt[k];
+        for (int w = 0; w < words; w++) d.planes[k][w] = uint16_t(mem_chip16(m, p + 2 * uint32_t(w)));
+        d.bplpt[k] = (p + 2 * uint32_t(words)) & 0x1FFFFE;
+    }
+    for (int k = planes; k < 6; k++) std::memset(d.planes[k], 0, sizeof(uint16_t) * size_t(words));
+    d.fetch_end = start + words / wpg * 8;
+    if (wpg == 1) {
+        d.pix_start = 2 * (d.ddfstrt & 0xFC) + 17;
+        d.scroll_delay = d.ddfstrt & 4 ? 8 : 0;
+    } else {
+        d.pix_start = 2 * (d.ddfstrt & 0xFC) + 9;
+        d.scroll_delay = 0;
+    }
+    d.fetch_state = 1;
+}
+
+void add_modulos(DeniseState& d) {
+    int planes = plane_count(d.bplcon0);
+    for (int k = 0; k < planes; k++)
+        d.bplpt[k] = uint32_t(int64_t(d.bplpt[k]) + (k & 1 ? d.bpl2mod : d.bpl1mod)) & 0x1FFFFE;
+    d.fetch_end = -1;
+}
+
+// Playfield indices of positions [a, b) into idx (first half) and idx2
+// (second high-resolution half), one plane at a time.
+void playfield_run(const DeniseState& d, int a, int b, uint8_t* idx, uint8_t* idx2) {
+    std::memset(idx + a, 0, size_t(b - a));
+    std::memset(idx2 + a, 0, size_t(b - a));
+    int planes = plane_count(d.bplcon0);
+    if (d.fetch_state != 1 || planes == 0) return;
+    bool hires = d.bplcon0 & 0x8000;
+    int mask = hires ? 7 : 15;
+    int s1 = ((d.bplcon1 & 0xF) - d.scroll_delay) & mask;
+    int s2 = ((d.bplcon1 >> 4 & 0xF) - d.scroll_delay) & mask;
+    int bits = 16 * d.fetch_words;
+    for (int k = 0; k < planes; k++) {
+        const uint16_t* w = d.planes[k];
+        int base = d.pix_start + (k & 1 ? s2 : s1);
+        uint8_t bit = uint8_t(1 << k);
+        if (!hires) {
+            int lo = a > base ? a : base, hi = b < base + bits ? b : base + bits;
+            // A word at a time; words without set bits cost nothing.
+            for (int x = lo, i = lo - base; x < hi;) {
+                int n = 16 - (i & 15);
+                if (n > hi - x) n = hi - x;
+                uint32_t word = uint32_t(w[i >> 4]) << (i & 15) & 0xFFFF;
+                if (word)
+                    for (int j = 0; j < n; j++) idx[x + j] |= uint8_t((word >> (15 - j) & 1) << k);
+                x += n;
+                i += n;
+            }
+            continue;
+        }
+        int lo = a > base ? a : base, hi = b < base + bits / 2 ? b : base + bits / 2;
+        for (int x = lo; x < hi; x++) {
+            int i = 2 * (x - base);
+            if (w[i >> 4] << (i & 15) & 0x8000) idx[x] |= bit;
+            if (w[i >> 4] << ((i + 1) & 15) & 0x8000) idx2[x] |= bit;
+        }
+    }
+}
+
+inline uint32_t playfield_colour(const DeniseState& d, int p) {
+    return p < 32 ? d.colour[p] : (d.colour[p & 31] >> 1) & 0x777777;
+}
+
+void draw(Machine* m, DeniseState& d, int x0, int x1) {
+    uint32_t (*out)[2] = d.linebuf;
+    uint32_t c0 = d.colour[0];
+    int a = x1, b = x1;
+    if (line_in_window(d)) {
+        int hs = d.diwstrt & 0xFF, he = (d.diwstop & 0xFF) + 256;
+        a = hs < x0 ? x0 : hs > x1 ? x1 : hs;
+        b = he < a ? a : he > x1 ? x1 : he;
+    }
+    for (int x = x0; x < a; x++) out[x][0] = out[x][1] = c0;
+    for (int x = b; x < x1; x++) out[x][0] = out[x][1] = c0;
+    if (a >= b) return;
+    uint8_t idx[END_X], idx2[END_X], sidx[END_X], spair[END_X];
+    playfield_run(d, a, b, idx, idx2);
+    bool hires = d.bplcon0 & 0x8000;
+    if (!denise_sprite_run(m, a, b, sidx, spair)) {
+        if (hires) {
+            for (int x = a; x < b; x++) {
+                out[x][0] = playfield_colour(d, idx[x]);
+                out[x][1] = playfield_colour(d, idx2[x]);
+            }
+        } else {
+            for (int x = a; x < b; x++) out[x][0] = out[x][1] = playfield_colour(d, idx[x]);
+        }
+        return;
+    }
+    int pf2p = d.bplcon2 >> 3 & 7;
+    for (int x = a; x < b; x++) {
+        int s = sidx[x];
+        bool front = s && spair[x] < pf2p;
+        int p = idx[x];
+        out[x][0] = s && (front || !p) ? d.colour[s] : playfield_colour(d, p);
+        if (hires) {
+            int p2 = idx2[x];
+            out[x][1] = s && (front || !p2) ? d.colour[s] : playfield_colour(d, p2);
+        } else {
+            out[x][1] = out[x][0];
+        }
+    }
+}
+
+// Draws what the beam has passed. Nothing that the drawing reads changes
+// except through denise_write or at the line's end, so the scheduler's many
+// small steps only move draw_to, and the pixels are drawn in a few runs.
+void flush(Machine* m, DeniseState& d) {
+    if (d.render_x < FIRST_X) d.render_x = FIRST_X;
+    if (d.draw_to <= d.render_x) return;
+    draw(m, d, d.render_x, d.draw_to);
+    d.render_x = d.draw_to;
+}
+
+void set_pointer_word(uint32_t& ptr, uint32_t reg, uint32_t v) {
+    if (!(reg & 2)) ptr = (ptr & 0xFFFF) | (v & 0x1F) << 16;
+    else ptr = (ptr & 0x1F0000) | (v & 0xFFFE);
+}
+
+}  // namespace
+
+void denise_write(Machine* m, uint32_t reg, uint32_t value) {
+    DeniseState& d = m->denise;
+    flush(m, d);
+    uint16_t v = uint16_t(value);
+    if (reg >= 0x0E0 && reg <= 0x0F6) { set_pointer_word(d.bplpt[(reg - 0x0E0) >> 2], reg, v); return; }
+    if (reg >= 0x120 && reg <= 0x13E) {
+        set_pointer_word(d.sprite[(reg - 0x120) >> 2].spr_ptr, reg, v);
+        return;
+    }
+    if (reg >= 0x140 && reg <= 0x17E) { denise_sprite_write(m, reg, v); return; }
+    if (reg >= 0x180 && reg <= 0x1BE) {
+        d.colour[(reg - 0x180) >> 1] = (v & 0xF00u) * 0x1100 | (v & 0x0F0u) * 0x110 | (v & 0x00Fu) * 0x11;
+        return;
+    }
+    switch (reg) {
+    case 0x08E: d.diwstrt = v; return;
+    case 0x090: d.diwstop = v; return;
+    case 0x092: d.ddfstrt = v; return;
+    case 0x094: d.ddfstop = v; return;
+    case 0x100: d.bplcon0 = v; return;
+    case 0x102: d.bplcon1 = v; return;
+    case 0x104: d.bplcon2 = v; return;
+    case 0x108: d.bpl1mod = int16_t(v); return;
+    case 0x10A: d.bpl2mod = int16_t(v); return;
+    default:
+        amiga_log_once(m, 0x90000000 | reg, "display register 0x%03X write ignored", reg);
+        return;
+    }
+}
+
+void denise_boot(Machine* m) {
+    DeniseState& d = m->denise;
+    d.diwstrt = 0x2C81;
+    d.diwstop = 0x2CC1;
+    d.ddfstrt = 0x38;
+    d.ddfstop = 0xD0;
+}
+
+void denise_begin_frame(Machine* m) {
+    DeniseState& d = m->denise;
+    d.capture_phase = d.lace ? d.lof_toggle : 0;
+    d.lace = d.bplcon0 >> 2 & 1;
+    if (d.lace) d.lof_toggle ^= 1;
+}
+
+void denise_begin_line(Machine* m, int line) {
+    DeniseState& d = m->denise;
+    d.line = line;
+    d.fetch_state = 0;
+    d.fetch_end = -1;
+    d.render_x = 0;
+    d.draw_to = 0;
+    if ((m->paula.dmacon & 0x0220) == 0x0220 && line > 24) denise_sprite_dma(m, line);
+}
+
+void denise_render_to(Machine* m, int hpos) {
+    DeniseState& d = m->denise;
+    if (d.fetch_state == 0) fetch(m, d, hpos);
+    if (d.fetch_end >= 0 && (hpos >= d.fetch_end || hpos > 226)) add_modulos(d);
+    if (d.line < FIRST_LINE) return;  // vertical blank: nothing is shown
+    int e = 2 * hpos + 1;
+    if (e > END_X) e = END_X;
+    if (e > d.draw_to) d.draw_to = e;
+}
+
+void denise_end_line(Machine* m) {
+    DeniseState& d = m->denise;
+    denise_render_to(m, 227);
+    flush(m, d);
+    if (d.line < FIRST_LINE || d.line >= FIRST_LINE + AMIGA_FRAME_H / 2) return;
+    int row = 2 * (d.line - FIRST_LINE);
+    const uint32_t* src = &d.linebuf[FIRST_X][0];
+    size_t bytes = sizeof(uint32_t) * AMIGA_FRAME_W;
+    if (!d.lace) {
+        std::memcpy(m->frame[row], src, bytes);
+        std::memcpy(m->frame[row + 1], src, bytes);
+    } else {
+        std::memcpy(m->frame[row + d.lof_toggle], src, bytes);
+    }
+}
+
+int denise_playfield(const DeniseState& d, int x, int half) {
+    int planes = plane_count(d.bplcon0);
+    if (d.fetch_state != 1 || planes == 0) return 0;
+    bool hires = d.bplcon0 & 0x8000;
+    int mask = hires ? 7 : 15;
+    int p = 0;
+    for (int k = 0; k < planes; k++) {
+        int s = ((k & 1 ? d.bplcon1 >> 4 & 0xF : d.bplcon1 & 0xF) - d.scroll_delay) & mask;
+        int i = hires ? 2 * (x - d.pix_start - s) + half : x - d.pix_start - s;
+        if (i < 0 || i >= 16 * d.fetch_words) continue;
+        p |= (d.planes[k][i >> 4] >> (15 - (i & 15)) & 1) << k;
+    }
+    return p;
+}
+
+int denise_copper_blocked(const Machine* m, int hpos) {
+    const DeniseState& d = m->denise;
+    int planes = plane_count(d.bplcon0);
+    bool hires = d.bplcon0 & 0x8000;
+    // Only these plane counts take slots the copper could use.
+    if (planes < (hires ? 3 : 5) || (m->paula.dmacon & 0x0300) != 0x0300) return 0;
+    if (!line_in_window(d)) return 0;
+    int wpg;
+    int start = fetch_start(d, &wpg), stop = d.ddfstop & 0xFC;
+    if (start > stop || hpos < start || hpos >= start + 8 * ((stop - start + 7) / 8) + 8) return 0;
+    if (hires) {
+        int r = (hpos - start) & 3;
+        return (r == 0 && (d.bplcon0 & 0x4000)) || (r == 2 && planes > 2);
+    }
+    int r = (hpos - start) & 7;
+    return (r == 2 && planes > 5) || (r == 6 && planes > 4);
+}
+
+uint32_t denise_capture(const Machine* m, int x, int y) {
+    int row = 2 * y + 34 + m->denise.capture_phase, col = 2 * x;
+    if (row < 0 || row >= AMIGA_FRAME_H || col < 0 || col >= AMIGA_FRAME_W) return 0;
+    return m->frame[row][col];
+}
