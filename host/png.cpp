@@ -2,6 +2,8 @@
 // blocks. Shots are small and rare, so nothing is compressed.
 #include "host/png.h"
 
+#include "runtime/chipset/denise.h"
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -73,7 +75,7 @@ int sdl_png_write(const char* path, Machine* m, SdlRect rect) {
     for (int j = 0; j < rect.h; j++) {
         *r++ = 0; // filter: none
         for (int k = 0; k < rect.w; k++) {
-            uint32_t c = script_capture(m, rect.x + k, rect.y + j - 17);
+            uint32_t c = denise_capture(m, rect.x + k, rect.y + j - 17);
             *r++ = uint8_t(c >> 16);
             *r++ = uint8_t(c >> 8);
             *r++ = uint8_t(c);

@@ -3,6 +3,8 @@
 // commands that last several frames (waits, keys, clicks, fire) forward.
 #include "runtime/script.h"
 
+#include "runtime/chipset/denise.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -239,16 +241,11 @@ int script_tick(ScriptState* s, Machine* m) {
     }
 }
 
-uint32_t script_capture(const Machine* m, int x, int y) {
-    // The display keeps no interlace parity yet: the even rows are the field.
-    return m->frame[2 * y + 34][2 * x];
-}
-
 int script_colours(Machine* m) {
     int count = 0;
     for (int y = 0; y < 256; y++)
         for (int x = 0; x < 320; x++) {
-            uint32_t c = script_capture(m, x, y) & 0xFFFFFF;
+            uint32_t c = denise_capture(m, x, y) & 0xFFFFFF;
             uint8_t bit = uint8_t(1u << (c & 7));
             if (!(script_seen[c >> 3] & bit)) {
                 script_seen[c >> 3] |= bit;
@@ -256,6 +253,6 @@ int script_colours(Machine* m) {
             }
         }
     for (int y = 0; y < 256; y++)
-        for (int x = 0; x < 320; x++) script_seen[(script_capture(m, x, y) & 0xFFFFFF) >> 3] = 0;
+        for (int x = 0; x < 320; x++) script_seen[(denise_capture(m, x, y) & 0xFFFFFF) >> 3] = 0;
     return count;
 }

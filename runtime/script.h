@@ -39,11 +39,6 @@ void script_init(ScriptState* s, const char* text);
 int script_tick(ScriptState* s, Machine* m);
 // Distinct colours in the fixed 320 x 256 capture area of the picture.
 int script_colours(Machine* m);
-// A low-resolution pixel of the last finished field: column x from frame
-// position 0, y = 0 at beam line 42 (frame row 2y + 34). Shots and the
-// colour count read the picture only through here.
-uint32_t script_capture(const Machine* m, int x, int y);
-
 // The parser's pieces, shared by the runner and its tests.
 
 // Reads the next line that is not blank into line_buf; false at the end.
