@@ -11,6 +11,7 @@
 #include "runtime/kickstart/hle.h"
 #include "runtime/kickstart/hle_libs.h"
 #include "runtime/mem.h"
+#include "runtime/state.h"
 
 namespace {
 
@@ -104,26 +105,13 @@ int amiga_reset(Machine* m) {
     static uint32_t calls[HLE_LIBS][HLE_SLOTS];
     std::memcpy(calls, m->hle.calls, sizeof calls);
 
-    std::memset(m->chip, 0, sizeof m->chip);
-    std::memset(m->slow, 0, sizeof m->slow);
-    m->cpu = CpuState{};
-    m->cycles = m->insns = m->done = 0;
-    m->frame_count = 0;
+    // Exactly what a save state holds is cleared, so a reset and a load
+    // agree on what belongs to the running machine.
+    uint8_t* record = reinterpret_cast<uint8_t*>(m);
+    for (int i = 0; i < state_field_count; i++)
+        std::memset(record + state_fields[i].offset, 0, state_fields[i].length);
     m->in_step = 0;
-    m->copper = CopperState{};
-    m->denise = DeniseState{};
-    m->blit = BlitState{};
-    m->paula = PaulaState{};
-    m->cia_a = CiaState{};
-    m->cia_b = CiaState{};
-    m->floppy = FloppyState{};
-    std::memset(static_cast<void*>(&m->hle), 0, sizeof m->hle);
     for (auto& d : m->drive_role) d = -1;
-    std::memset(m->loads, 0, sizeof m->loads);
-    m->load_count = m->load_reads = 0;
-    std::memset(m->keys, 0, sizeof m->keys);
-    m->key_head = m->key_tail = 0;
-    std::memset(m->frame, 0, sizeof m->frame);
 
     std::memcpy(m->hle.calls, calls, sizeof calls);
     m->started = 0;

@@ -1,10 +1,178 @@
-// Save states are not built yet: both directions refuse with a text.
+// Save states: a snapshot of the machine record's saved groups as raw bytes,
+// each under a header with its name and length, so that a file from another
+// build is refused by name or size instead of being misread. The disks are
+// not saved; the file names the read-only images by CRC and refuses to load
+// over others.
 #include "runtime/state.h"
 
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+#include <type_traits>
+
 #include "runtime/amiga.h"
+#include "runtime/game.h"
 
-size_t state_save(Machine*, uint8_t*) { return 0; }
+#define STATE_FIELD(f) \
+    {#f, "the " #f " section does not match this build", offsetof(Machine, f), sizeof(Machine::f)}
 
-const char* state_load(Machine*, const uint8_t*, size_t) {
-    return "save states are not supported yet";
+// Host pointers (the role slots, the log callback) lie outside these groups,
+// so no address of this process ever reaches a file or comes back from one.
+constexpr StateField state_fields[] = {
+    STATE_FIELD(chip),       STATE_FIELD(slow),       STATE_FIELD(cpu),        STATE_FIELD(cycles),
+    STATE_FIELD(insns),      STATE_FIELD(done),       STATE_FIELD(frame_count), STATE_FIELD(copper),
+    STATE_FIELD(denise),     STATE_FIELD(blit),       STATE_FIELD(paula),      STATE_FIELD(cia_a),
+    STATE_FIELD(cia_b),      STATE_FIELD(floppy),     STATE_FIELD(hle),        STATE_FIELD(drive_role),
+    STATE_FIELD(loads),      STATE_FIELD(load_count), STATE_FIELD(load_reads), STATE_FIELD(keys),
+    STATE_FIELD(key_head),   STATE_FIELD(key_tail),   STATE_FIELD(frame),
+};
+#undef STATE_FIELD
+
+constexpr int state_field_count = int(sizeof state_fields / sizeof state_fields[0]);
+
+namespace {
+
+constexpr size_t total_size() {
+    size_t n = STATE_HEADER_SIZE;
+    for (const StateField& f : state_fields) n += STATE_SECTION_HEADER + f.length;
+    return n;
+}
+
+// Names must fit their 12-byte field, and every group must be plain bytes
+// that mean the same thing when copied back.
+constexpr bool names_fit() {
+    for (const StateField& f : state_fields)
+        if (std::string_view(f.name).size() > 12) return false;
+    return true;
+}
+static_assert(names_fit());
+static_assert(std::is_trivially_copyable_v<Machine>);
+static_assert(sizeof(CpuState) == 84 && offsetof(CpuState, pc) == 76 && offsetof(CpuState, stopped) == 80);
+// Strictly below the host's buffer: a file of the buffer's size or more is
+// then always reported as oversized rather than cut to fit.
+static_assert(total_size() < STATE_BUFFER_SIZE);
+
+constexpr char MAGIC[8] = {'N', 'V', 'S', 'T', 'A', 'T', 'E', 0};
+
+void put32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+// A writable disk changes as the game plays, so only read-only images are
+// named; an empty role and a writable one both give 0.
+void role_crcs(const Machine* m, uint32_t crc[AMIGA_ROLES]) {
+    for (int r = 0; r < AMIGA_ROLES; r++) {
+        const MachineRole& s = m->roles[r];
+        crc[r] = s.image && !s.writable ? amiga_crc32(s.image, AMIGA_DISK_SIZE) : 0;
+    }
+}
+
+template <class T>
+T read_at(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+int field_index(const char* name) {
+    for (int i = 0; i < state_field_count; i++)
+        if (std::strcmp(state_fields[i].name, name) == 0) return i;
+    return -1;
+}
+
+// The loaded numbers that the machine uses as indices or counts of its own
+// arrays, and the drives' roles, which must have images here. A file of
+// this build always passes; a damaged one must not reach past an array.
+const char* check_contents(const Machine* m, const uint8_t* const* data) {
+    const int drives = field_index("drive_role");
+    const int8_t* role = reinterpret_cast<const int8_t*>(data[drives]);
+    const int roles = game_def.disk_count < uint32_t(AMIGA_ROLES) ? int(game_def.disk_count) : AMIGA_ROLES;
+    for (int d = 0; d < 4; d++) {
+        if (role[d] == -1) continue;
+        if (role[d] < 0 || role[d] >= roles || d >= game_def.drive_count) return state_fields[drives].message;
+        if (!m->roles[role[d]].image) return "state was saved with different disk images";
+    }
+    for (const char* name : {"key_head", "key_tail"}) {
+        int i = field_index(name);
+        int32_t v = read_at<int32_t>(data[i]);
+        if (v < 0 || v > 63) return state_fields[i].message;
+    }
+    int loads = field_index("load_count");
+    int32_t count = read_at<int32_t>(data[loads]);
+    if (count < 0 || count > AMIGA_LOADS) return state_fields[loads].message;
+
+    int hle = field_index("hle");
+    const uint8_t* h = data[hle];
+    auto within = [&](size_t offset, int32_t limit) {
+        int32_t v = read_at<int32_t>(h + offset);
+        return v >= 0 && v <= limit;
+    };
+    if (!within(offsetof(HleState, depth), HLE_FRAMES) || !within(offsetof(HleState, soft_count), HLE_SOFTS) ||
+        !within(offsetof(HleState, stub_count), HLE_STUBS) ||
+        !within(offsetof(HleState, dos) + offsetof(DosState, assign_count), DOS_ASSIGNS) ||
+        !within(offsetof(HleState, dos) + offsetof(DosState, volume_count), DOS_VOLUMES))
+        return state_fields[hle].message;
+    return nullptr;
+}
+
+}  // namespace
+
+constexpr size_t state_size = total_size();
+
+size_t state_save(Machine* m, uint8_t* buffer) {
+    std::memcpy(buffer, MAGIC, sizeof MAGIC);
+    put32(buffer + 8, STATE_VERSION);
+    uint32_t crc[AMIGA_ROLES];
+    role_crcs(m, crc);
+    for (int r = 0; r < AMIGA_ROLES; r++) put32(buffer + 12 + 4 * r, crc[r]);
+    size_t at = STATE_HEADER_SIZE;
+    const uint8_t* record = reinterpret_cast<const uint8_t*>(m);
+    for (const StateField& f : state_fields) {
+        std::memset(buffer + at, 0, 12);
+        std::memcpy(buffer + at, f.name, std::strlen(f.name));
+        put32(buffer + at + 12, uint32_t(f.length));
+        at += STATE_SECTION_HEADER;
+        std::memcpy(buffer + at, record + f.offset, f.length);
+        at += f.length;
+    }
+    return at;
+}
+
+const char* state_load(Machine* m, const uint8_t* buffer, size_t length) {
+    if (length < STATE_HEADER_SIZE || std::memcmp(buffer, MAGIC, sizeof MAGIC) != 0) return "not an Nuvaris state";
+    if (get32(buffer + 8) != STATE_VERSION) return "written in another state format";
+    uint32_t crc[AMIGA_ROLES];
+    role_crcs(m, crc);
+    for (int r = 0; r < AMIGA_ROLES; r++)
+        if (get32(buffer + 12 + 4 * r) != crc[r]) return "state was saved with different disk images";
+
+    // Every header is checked against this build before any byte is used.
+    const uint8_t* data[state_field_count];
+    size_t at = STATE_HEADER_SIZE;
+    for (int i = 0; i < state_field_count; i++) {
+        const StateField& f = state_fields[i];
+        if (length - at < STATE_SECTION_HEADER) return "truncated or oversized";
+        const char* name = reinterpret_cast<const char*>(buffer + at);
+        if (std::strncmp(name, f.name, 12) != 0 || get32(buffer + at + 12) != f.length) return f.message;
+        at += STATE_SECTION_HEADER;
+        if (length - at < f.length) return "truncated or oversized";
+        data[i] = buffer + at;
+        at += f.length;
+    }
+    if (at != length) return "truncated or oversized";
+    if (const char* e = check_contents(m, data)) return e;
+
+    // The call counters count over the whole process, as across a reset.
+    static uint32_t calls[HLE_LIBS][HLE_SLOTS];
+    std::memcpy(calls, m->hle.calls, sizeof calls);
+    uint8_t* record = reinterpret_cast<uint8_t*>(m);
+    for (int i = 0; i < state_field_count; i++)
+        std::memcpy(record + state_fields[i].offset, data[i], state_fields[i].length);
+    std::memcpy(m->hle.calls, calls, sizeof calls);
+    return nullptr;
 }

@@ -75,8 +75,8 @@ TEST(ScriptRun, EndErrorAndTimeoutStatuses) {
         {"escape", "shot ../../outside\n", 2,
          "script error: line 1: expected `shot <name>`, at most 63 characters and no / \\ or :: shot ../../outside\n",
          -1},
-        // Save states are not built yet: the host's report ends the run.
-        {"state", "state save\n", 2, "cannot write the state", -1},
+        // A state that cannot be loaded ends the run with the host's report.
+        {"state", "shot at\nwait 2\nstate load\nwait 5\n", 2, "no state at ", 2},
     };
     for (const Case& c : cases) {
         ScriptedRun r = run_script(c.name, c.script);
