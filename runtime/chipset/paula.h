@@ -1,11 +1,30 @@
 // Paula's group of the machine record, which also carries Agnus's control
 // words: interrupt enable and request, DMA control, ADKCON, the input ports
 // the host feeds (mouse counters and buttons, joystick bytes) and where the
-// beam stands. The audio channels and their output ring join it later.
+// beam stands; then the four audio channels, the 48 kHz output ring and
+// the mixer that fills it.
 #pragma once
 #include <cstdint>
 
 struct Machine;
+
+constexpr int PAULA_RING = 4096;  // stereo frames, a power of two
+
+// One DMA sound channel: the registers as written and where playback stands.
+struct PaulaChannel {
+    uint32_t aud_lc;      // AUDxLC, 21-bit even
+    uint16_t aud_len;     // words; 0 is 65,536
+    uint16_t aud_per;     // colour clocks a byte; 0 is 65,536, below 113 is 113
+    uint16_t aud_vol;     // AND 0x7F; above 64 plays as 64
+    uint16_t aud_dat;     // stored only: CPU-driven output is not played
+    uint32_t aud_ptr;     // the next word to fetch
+    uint32_t aud_remain;  // words left before the buffer restarts
+    uint32_t aud_on;      // DMA running
+    uint32_t aud_phase;   // 0: the high byte of aud_word is next, 1: the low byte
+    int8_t aud_sample;    // the byte being output
+    uint32_t aud_count;   // colour clocks until the next byte
+    uint16_t aud_word;    // the last word fetched
+};
 
 struct PaulaState {
     uint16_t intena;      // bit 14 is the master enable
@@ -27,6 +46,18 @@ struct PaulaState {
     uint8_t line_begun;
 
     uint64_t cck_rem;     // the odd CPU cycle not yet turned into a colour clock
+
+    PaulaChannel aud[4];
+    int16_t samples[PAULA_RING][2];  // stereo frames, left then right
+    uint32_t sample_count;           // frames written; the ring index is count & 0xFFF
+    uint32_t resample_acc;           // 48,000 per colour clock, wrapping at 3,546,895
+
+    // The mixer's running sums and filter stages. They belong with the
+    // audio but are not machine state: a save state leaves them out and
+    // they carry on from their current values after a load.
+    int32_t mix_left, mix_right;     // volume x sample summed since the last frame
+    int32_t mix_ticks;               // colour clocks in those sums
+    int32_t lp_left[2], lp_right[2]; // the two low-pass stages per side, 8.8 fixed point
 };
 
 // The audio unit's entry points, called by the register file and the
@@ -34,3 +65,6 @@ struct PaulaState {
 void paula_audio_write(Machine* m, int channel, int reg, uint32_t value);
 void paula_dmacon_changed(Machine* m, uint32_t old_dmacon);
 void paula_audio_run(Machine* m, uint32_t ticks);
+// The channel's DMA word fetch, restarting the buffer (and requesting the
+// channel's interrupt) when the last one ran out.
+void paula_fetch(Machine* m, int channel);
