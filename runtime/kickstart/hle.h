@@ -52,6 +52,15 @@ enum : uint8_t {
     NT_REPLYMSG = 7, NT_RESOURCE = 8, NT_LIBRARY = 9, NT_MEMORY = 10, NT_SOFTINT = 11, NT_SIGNALSEM = 15,
 };
 
+// input.device's own state beside the event count: the device opens once,
+// and the mouse is compared with what was last reported.
+struct HleInput {
+    uint8_t open;
+    uint8_t last_x, last_y;         // mouse counters at the last report
+    uint8_t last_left, last_right;  // button states at the last report
+    uint16_t qualifier;             // shift, control, alt and command keys held
+};
+
 // One continuation: what native code resumes when 68000 code it called returns.
 struct HleFrame {
     uint32_t kind;
@@ -69,6 +78,7 @@ struct HleState {
     int32_t stub_count;
     int32_t input_events;
     int32_t input_delivering;
+    HleInput input;
     uint32_t waittof_frame;
     uint32_t wait_mask;
     uint32_t wait_port;

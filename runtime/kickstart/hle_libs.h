@@ -23,6 +23,8 @@ void hle_timer_vblank(Machine* m);
 // input.device.
 void hle_input_open(Machine* m);
 void hle_input_io(Machine* m, uint32_t io);
+// Queues one InputEvent (dropped when 16 wait or the device is not open).
+void hle_input_event(Machine* m, uint32_t cls, uint32_t code, int x, int y);
 void hle_input_key(Machine* m, uint32_t serial);
 bool hle_input_pending(Machine* m);
 void hle_input_take(Machine* m);
