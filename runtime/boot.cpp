@@ -63,8 +63,7 @@ int amiga_boot(Machine* m) {
     denise_boot(m);
     set_cias(m, 100, 107);
 
-    if (game_def.hack_count > GAME_MAX_HACKS)
-        return amiga_fatal(m, "game_def has %u hacks; the runtime holds %d", game_def.hack_count, GAME_MAX_HACKS);
+    if (game_hacks_check(m) < 0) return -1;
     if (df0 < 0 || !m->roles[df0].image) return amiga_fatal(m, "DF0 is empty: nothing to boot");
 
     m->access_count++;

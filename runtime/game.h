@@ -90,3 +90,13 @@ extern const GameDef game_def;
 
 // 1 when the definition names a system-cursor hack whose value is non-zero.
 int game_system_cursor(Machine* m);
+// Sets hack index to value and rebuilds the hook map: 0, or -1 (nothing
+// changes) for an index or value the hack does not have. A hook outside even
+// RAM makes the run fatal and is left out of the map.
+int game_hack_set(Machine* m, int index, uint32_t value);
+// 1 when the anchor's stretch lies wholly in chip or wholly in slow RAM and
+// its CRC matches; ram is chip RAM followed by slow RAM.
+int game_anchor_ok(const uint8_t* ram, const GameAnchor* anchor);
+// The boot's checks of the hack table: at most GAME_MAX_HACKS, every hook at
+// an even RAM address. 0, or -1 with the run made fatal.
+int game_hacks_check(Machine* m);

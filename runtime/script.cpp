@@ -186,13 +186,14 @@ int execute(ScriptState* s, Machine* m) {
     if (std::strcmp(cmd, "hack") == 0) {
         if (n != 3) return fail(s, "expected `hack <hackid> on|off|<choice id>`", line);
         uint32_t value = 0;
-        if (script_hack_value(game_def.hack_table, game_def.hack_count, w[1], w[2], &value, s->message,
-                              sizeof s->message) < 0)
+        int index = script_hack_value(game_def.hack_table, game_def.hack_count, w[1], w[2], &value, s->message,
+                                      sizeof s->message);
+        if (index < 0) return 6;
+        if (game_hack_set(m, index, value) < 0) {
+            std::snprintf(s->message, sizeof s->message, "hack: cannot set %s", w[1]);
             return 6;
-        // Switching hacks belongs to the hacks unit, which offers no way to
-        // set one yet: refuse rather than pretend the hack is on.
-        std::snprintf(s->message, sizeof s->message, "hack: cannot set %s", w[1]);
-        return 6;
+        }
+        return NEXT_LINE;
     }
     if (std::strcmp(cmd, "shot") == 0 && n == 2) {
         // The name becomes a file name inside the shot folder: nothing that
