@@ -186,6 +186,25 @@ TEST(Audio, QueuedWritesPlayBackToBack) {
     EXPECT_FALSE(a.dma_on(0));
 }
 
+// The write message says a buffer has begun, whether the channel was
+// started for it or ran on into it from the one before.
+TEST(Audio, WriteMessagesArriveAsEachBufferBegins) {
+    AudioMachine a;
+    ASSERT_EQ(a.open(0, {1}), 0);
+    auto message = [&](int i) { return a.req(i) + 48; };
+    for (int i = 1; i <= 2; i++) {
+        hle_w32(a.m, message(i) + 14, PORT);
+        hle_w8(a.m, message(i) + 8, 0);
+    }
+    a.write(1, 1, 1, SAMPLES, 0x100, 1, 0x80);
+    a.write(2, 1, 1, SAMPLES + 0x1000, 0x100, 1, 0x80);
+    EXPECT_EQ(a.replies(), std::vector<uint32_t>{message(1)});
+    a.interrupt(0);
+    EXPECT_EQ(a.replies().size(), 1u);
+    a.interrupt(0);
+    EXPECT_EQ(a.replies(), (std::vector<uint32_t>{message(1), a.req(1), message(2)}));
+}
+
 TEST(Audio, WritesThatCannotPlayAreAnsweredAtOnce) {
     struct Case {
         const char* what;
