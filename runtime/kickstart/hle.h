@@ -61,6 +61,24 @@ struct HleInput {
     uint16_t qualifier;             // shift, control, alt and command keys held
 };
 
+// audio.device: per channel its allocation and its queue of writes, the
+// head playing; keys are handed out from one counter.
+constexpr int HLE_AUDIO_QUEUE = 8;
+struct HleAudioChannel {
+    uint32_t queue[HLE_AUDIO_QUEUE];  // write requests in arrival order
+    int32_t count;
+    uint32_t started;      // cycles begun by the head request
+    uint16_t key;
+    uint8_t allocated;
+    int8_t pri;            // the allocating request's ln_Pri, kept for stealing later
+    uint8_t next_loaded;   // the second request's buffer is already in AUDxLC/AUDxLEN
+    uint8_t finish;        // a synchronous ADCMD_FINISH waits for the cycle's end
+};
+struct HleAudio {
+    HleAudioChannel ch[4];
+    uint16_t next_key;
+};
+
 // One continuation: what native code resumes when 68000 code it called returns.
 struct HleFrame {
     uint32_t kind;
@@ -85,6 +103,7 @@ struct HleState {
     uint32_t wait_io;
     uint8_t td_motor;  // one motor flag serves every drive
     DosState dos;
+    HleAudio audio;
 };
 
 // Amiga memory through the memory map, big-endian.
