@@ -89,7 +89,8 @@ void take_out_of_machine(Machine* m, int role) {
 void forget_path(int role) {
     char key[300];
     std::snprintf(key, sizeof key, "disk.%s", game_def.disk_table[role].stem);
-    if (!*sdl_settings_get(key)) return;
+    const char* path = sdl_settings_get(key);
+    if (!path || !*path) return;
     sdl_settings_set(key, "");
     sdl_settings_save();
 }
@@ -337,8 +338,9 @@ void sdl_disks_offer_remembered(SdlReport report) {
         if (d.writable || sdl_roles[i].image) continue;
         char key[300];
         std::snprintf(key, sizeof key, "disk.%s", d.stem);
-        std::string path = sdl_settings_get(key);
-        if (path.empty()) continue;
+        const char* value = sdl_settings_get(key);
+        if (!value || !*value) continue;
+        std::string path = value;
         bool seen = false;
         for (int k = 0; k < offered_count; k++) seen |= offered[k] == path;
         if (seen) continue;
@@ -354,9 +356,7 @@ void sdl_disks_remember() {
         if (d.writable || !sdl_roles[i].image) continue;
         char key[300];
         std::snprintf(key, sizeof key, "disk.%s", d.stem);
-        if (!std::strcmp(sdl_settings_get(key), sdl_roles[i].path)) continue;
-        sdl_settings_set(key, sdl_roles[i].path);
-        changed = true;
+        changed |= sdl_settings_set(key, sdl_roles[i].path) == 1;
     }
     if (changed) sdl_settings_save();
 }
