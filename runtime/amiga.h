@@ -59,6 +59,15 @@ struct MachineLoad {
     uint32_t dest;
 };
 
+// Sets a load record field by field, so its padding keeps the zeros of the
+// cleared record and save states stay byte for byte the same.
+inline void amiga_set_load(MachineLoad* l, int unit, uint32_t offset, uint32_t length, uint32_t dest) {
+    l->unit = uint8_t(unit);
+    l->offset = offset;
+    l->length = length;
+    l->dest = dest;
+}
+
 using AmigaLogFn = void (*)(const char* text);
 
 struct Machine {

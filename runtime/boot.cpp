@@ -67,7 +67,7 @@ int amiga_boot(Machine* m) {
     if (df0 < 0 || !m->roles[df0].image) return amiga_fatal(m, "DF0 is empty: nothing to boot");
 
     m->access_count++;
-    m->loads[0] = {0, 0, 1024, BOOT_BUFFER};
+    amiga_set_load(&m->loads[0], 0, 0, 1024, BOOT_BUFFER);
     m->load_count = 1;
     m->load_reads = 1;
     mem_dma_load(m, BOOT_BUFFER, m->roles[df0].image, 1024);

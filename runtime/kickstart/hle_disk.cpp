@@ -24,7 +24,7 @@ void record_load(Machine* m, int drive, uint32_t offset, uint32_t length, uint32
         amiga_log_once(m, 0xA0000001, "load log full; later loads are not recorded");
         return;
     }
-    m->loads[m->load_count++] = {uint8_t(drive), offset, length, dest};
+    amiga_set_load(&m->loads[m->load_count++], drive, offset, length, dest);
 }
 
 void read(Machine* m, uint32_t io, int drive, const MachineRole& role, uint32_t offset, uint32_t length) {
