@@ -6,6 +6,7 @@ packages=(
   libsdl2-dev zlib1g-dev libzip-dev
   binutils-m68k-linux-gnu
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  libimgui-dev libstb-dev fonts-lato
 )
 missing=()
 for p in "${packages[@]}"; do
