@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "host/menu/menu_draw.h"
-#include "host/settings.h"
+#include "host/config/settings.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/menu/floppy.h"
-#include "host/png.h"
+#include "host/util/png.h"
 #include "runtime/game.h"
 
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include "host/menu/desktop.h"
 #include "host/menu/menu_draw.h"
 #include "host/menu/menu_state.h"
-#include "host/host.h"
-#include "host/settings.h"
+#include "host/app/host.h"
+#include "host/config/settings.h"
 #include "runtime/game.h"
 
 MenuState* menu;

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "host/config/bindings.h"
-#include "host/disks.h"
+#include "host/media/disks.h"
 #include "host/menu/desktop.h"
 #include "host/menu/menu_state.h"
-#include "host/settings.h"
+#include "host/config/settings.h"
 #include "runtime/game.h"
 
 #include "host/menu/browser.h"

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "host/config/bindings.h"
-#include "host/disks.h"
-#include "host/host.h"
+#include "host/media/disks.h"
+#include "host/app/host.h"
 #include "host/menu/menu_state.h"
-#include "host/settings.h"
+#include "host/config/settings.h"
 #include "runtime/game.h"
 
 static bool role_in(const int32_t* drives, int role) {

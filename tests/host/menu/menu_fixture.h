@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/app/host.h"
 #include "host/menu/menu_state.h"
-#include "host/settings.h"
+#include "host/config/settings.h"
 #include "tests/host/menu/screen.h"
 #include "tests/support/run_program.h"
 

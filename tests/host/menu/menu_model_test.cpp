@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/disks.h"
+#include "host/media/disks.h"
 #include "host/menu/assets.h"
 #include "host/menu/browser.h"
 #include "host/menu/desktop.h"
 #include "host/menu/menu_draw.h"
-#include "host/settings.h"
+#include "host/config/settings.h"
 #include "tests/support/run_program.h"
 
 namespace fs = std::filesystem;

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/disks.h"
+#include "host/media/disks.h"
 #include "host/menu/browser.h"
-#include "host/png.h"
+#include "host/util/png.h"
 #include "tests/host/menu/menu_fixture.h"
 
 namespace fs = std::filesystem;
