@@ -238,6 +238,7 @@ static int window_iteration(WindowLoop* w) {
     while (SDL_PollEvent(&e)) window_event(w, &e);
     if (disk_changes(w) < 0) return 1;
     host_state(w);
+    if (sdl_window_probe.before_frame) sdl_window_probe.before_frame(w, sdl_window_probe.user);
     uint64_t t0 = sdl_pacing_now();
     int r = run_frames(w);
     w->emulate_ns = sdl_pacing_now() - t0;
