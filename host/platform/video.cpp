@@ -3,6 +3,7 @@
 // the rectangle the scaling rules give.
 #include "host/platform/video.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +14,10 @@
 
 static GLuint video_program, video_crt_program, video_vao, video_vbo, video_texture, video_crt_texture;
 static VideoView video_view;
-static uint32_t video_crt_pixels[288 * 335];
+static float video_crt_pixels[288 * 335 * 3];
+// An 8-bit sRGB channel times the CRT's brightBoost (1.3), in linear light.
+static float video_crt_linear[256];
+constexpr float CRT_BRIGHT_BOOST = 1.3f;
 
 // Position and texture coordinate; texture row 0 at the top.
 static const float quad[16] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, 1, 1, 1, 0};
@@ -117,11 +121,14 @@ unsigned video_link(unsigned vertex, unsigned fragment, const char* name) {
     return p;
 }
 
-static GLuint make_texture(int w, int h) {
+static GLuint make_texture(int w, int h, bool linear) {
     GLuint t = 0;
     gl.GenTextures(1, &t);
     gl.BindTexture(GL_TEXTURE_2D, t);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    if (linear)
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, w, h, 0, GL_RGB, GL_FLOAT, nullptr);
+    else
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -168,8 +175,12 @@ int sdl_video_init() {
     gl.EnableVertexAttribArray(1);
     gl.BindVertexArray(0);
 
-    video_texture = make_texture(2 * video_view.w, 2 * video_view.h);
-    video_crt_texture = make_texture(video_view.w, video_view.h);
+    video_texture = make_texture(2 * video_view.w, 2 * video_view.h, false);
+    video_crt_texture = make_texture(video_view.w, video_view.h, true);
+    for (int i = 0; i < 256; i++) {
+        double c = i / 255.0 * CRT_BRIGHT_BOOST;
+        video_crt_linear[i] = float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
     if (gl.GetError() != GL_NO_ERROR) {
         std::fprintf(stderr, "video: the frame texture\n");
         return -1;
@@ -180,9 +191,10 @@ int sdl_video_init() {
 int sdl_video_crt_ready() { return video_crt_program != 0; }
 
 // The CRT source: each emulated low-resolution pixel is the rounded mean of
-// its 2 x 2 frame-buffer pixels, so the shader samples one texel per pixel.
+// its 2 x 2 frame-buffer pixels, so the shader samples one texel per pixel,
+// boosted and in linear light.
 static void crt_average(const Machine* m, const VideoView& v) {
-    uint32_t* out = video_crt_pixels;
+    float* out = video_crt_pixels;
     for (int y = 0; y < v.h; y++) {
         const uint32_t* a = &m->frame[2 * (v.y + y)][2 * v.x];
         const uint32_t* b = &m->frame[2 * (v.y + y) + 1][2 * v.x];
@@ -190,7 +202,9 @@ static void crt_average(const Machine* m, const VideoView& v) {
             uint32_t p0 = a[2 * x], p1 = a[2 * x + 1], p2 = b[2 * x], p3 = b[2 * x + 1];
             uint32_t rb = (p0 & 0xFF00FF) + (p1 & 0xFF00FF) + (p2 & 0xFF00FF) + (p3 & 0xFF00FF) + 0x020002;
             uint32_t g = (p0 & 0xFF00) + (p1 & 0xFF00) + (p2 & 0xFF00) + (p3 & 0xFF00) + 0x200;
-            *out++ = ((rb >> 2) & 0xFF00FF) | ((g >> 2) & 0xFF00);
+            *out++ = video_crt_linear[(rb >> 18) & 0xFF];
+            *out++ = video_crt_linear[(g >> 10) & 0xFF];
+            *out++ = video_crt_linear[(rb >> 2) & 0xFF];
         }
     }
 }
@@ -221,8 +235,7 @@ void sdl_video_draw(SDL_Window* window, const Machine* m) {
     } else {
         crt_average(m, v);
         gl.BindTexture(GL_TEXTURE_2D, video_crt_texture);
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, v.w, v.h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                         video_crt_pixels);
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, v.w, v.h, GL_RGB, GL_FLOAT, video_crt_pixels);
         gl.UseProgram(video_crt_program);
     }
     gl.BindVertexArray(video_vao);

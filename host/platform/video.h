@@ -24,7 +24,8 @@ struct VideoShader {
     const char* text;
     int length;
 };
-extern const VideoShader sdl_video_shaders[1];
+// The CRT fragment text (not const: a test breaks it to see the fallback).
+extern VideoShader sdl_video_shaders[1];
 
 // The game definition's view in frame coordinates: 0, or -1 when it does
 // not fit the frame buffer.

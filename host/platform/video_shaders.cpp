@@ -18,14 +18,9 @@ const float warpX = 0.031;
 const float warpY = 0.041;
 const float maskDark = 0.5;
 const float maskLight = 1.5;
-const float brightBoost = 1.3;
 const float hardBloomPix = -1.5;
 const float hardBloomScan = -2.0;
 const float bloomAmount = 0.15;
-
-vec3 toLinear(vec3 c) {
-    return mix(pow((c + 0.055) / 1.055, vec3(2.4)), c / 12.92, lessThanEqual(c, vec3(0.04045)));
-}
 
 vec3 toSrgb(vec3 c) {
     return mix(1.055 * pow(c, vec3(0.41666)) - 0.055, c * 12.92, lessThan(c, vec3(0.0031308)));
@@ -33,10 +28,16 @@ vec3 toSrgb(vec3 c) {
 
 float gauss(float t, float k) { return exp2(k * t * t); }
 
-vec2 centre;
+ivec2 cellIndex;
+ivec2 lastTexel;
 
-vec3 tap(float i, float j) {
-    return toLinear(texture(Source, centre + vec2(i, j) / SourceSize).rgb * brightBoost);
+// The source texels arrive boosted by brightBoost and already converted
+// from sRGB to linear light: the presenter does that once per texel on the
+// CPU rather than 31 times per fragment here.
+// The texel at an offset from the fragment's cell; outside the picture the
+// edge texels repeat.
+vec3 tap(int i, int j) {
+    return texelFetch(Source, clamp(cellIndex + ivec2(i, j), ivec2(0), lastTexel), 0).rgb;
 }
 
 void main() {
@@ -46,7 +47,8 @@ void main() {
 
     vec2 texel = pos * SourceSize;
     vec2 cell = floor(texel);
-    centre = (cell + 0.5) / SourceSize;
+    cellIndex = ivec2(cell);
+    lastTexel = ivec2(SourceSize) - 1;
     vec2 d = 0.5 - (texel - cell);
 
     float px[5], bx[7], sy[3], by[5];
@@ -56,11 +58,11 @@ void main() {
     for (int i = 0; i < 5; i++) by[i] = gauss(d.y + float(i) - 2.0, hardBloomScan);
 
     // Rows -2 and 2 need five taps, rows -1 to 1 seven: 31 texels, each
-    // fetched and converted once.
+    // fetched once.
     vec3 t[35];
     for (int j = 0; j < 5; j++)
         for (int i = 0; i < 7; i++)
-            t[j * 7 + i] = (abs(j - 2) == 2 && abs(i - 3) == 3) ? vec3(0.0) : tap(float(i - 3), float(j - 2));
+            t[j * 7 + i] = (abs(j - 2) == 2 && abs(i - 3) == 3) ? vec3(0.0) : tap(i - 3, j - 2);
 
     vec3 h3[5], h5[5], h7[5];
     float s3 = px[1] + px[2] + px[3];
@@ -90,6 +92,6 @@ void main() {
 }
 )";
 
-const VideoShader sdl_video_shaders[1] = {
+VideoShader sdl_video_shaders[1] = {
     {"crt-lottes.glsl", crt_text, int(sizeof crt_text - 1)},
 };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "host/config/bindings.h"
 #include "host/platform/pad.h"
@@ -90,6 +92,194 @@ TEST(Window, PlainPictureIsTheFrameAndKeepsItsScaleWhenResized) {
     };
     EXPECT_EQ(h.run(), 0);
     EXPECT_EQ(checked, 2);
+}
+
+// Runs the joyprobe until it records frames, then hands each iteration to
+// `step` with its number counted from there; quits when step returns false.
+void run_probe(Harness& h, std::function<bool(WindowLoop*, int)> step,
+               std::function<void(WindowLoop*, int)> after = nullptr) {
+    auto started = std::make_shared<int>(-1);
+    h.args.insert(h.args.begin(), JOYPROBE);
+    h.before_events = [started, step](WindowLoop* w, int n) {
+        if (*started < 0 && probe_count() > 2) *started = n;
+        if (*started < 0) {
+            if (n > BOOT_LIMIT) push_quit();
+            return;
+        }
+        if (!step(w, n - *started)) push_quit();
+    };
+    if (after)
+        h.after_frame = [started, after](WindowLoop* w, int n) {
+            if (*started >= 0) after(w, n - *started);
+        };
+}
+
+TEST(Window, CrtPictureIsBrightCurvedAndMasked) {
+    NEED_DISPLAY();
+    Harness h("crt");
+    write_text(h.pref + "settings.ini", "crt=1\n");
+    bool checked = false;
+    run_probe(h, [&](WindowLoop*, int k) { return k < 3; });
+    h.after_draw = [&](WindowLoop* w, int) {
+        if (checked || probe_count() < 4) return;
+        checked = true;
+        ASSERT_TRUE(sdl_video_crt_ready());
+        int W, H;
+        std::vector<uint32_t> px = read_window(w, &W, &H);
+        write_png(std::string(PICTURES) + "/window-crt.png", px, W, H);
+        VideoRect r;
+        sdl_video_rect(w->window, &r);
+        // Brightness: the CRT look keeps about the plain picture's light
+        // (its mask halves and boosts; its glow adds), never a black frame.
+        double crt = 0, plain = 0;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                uint32_t p = px[size_t(y) * size_t(W) + size_t(x)];
+                crt += (p >> 16 & 255) + (p >> 8 & 255) + (p & 255);
+                int tx = int((int64_t(x - r.x) * 2 + 1) * r.view.w / r.w);
+                int ty = int((int64_t(y - r.y) * 2 + 1) * r.view.h / r.h);
+                uint32_t q = machine.frame[2 * r.view.y + ty][2 * r.view.x + tx];
+                plain += (q >> 16 & 255) + (q >> 8 & 255) + (q & 255);
+            }
+        EXPECT_GT(crt / plain, 0.5);
+        EXPECT_LT(crt / plain, 1.5);
+        // The shadow mask: each channel is brighter, on average over the
+        // whole picture, in the columns where the mask lets it through
+        // (stripes two pixels wide, red, green, blue, shifted by three every
+        // two rows, counted from the bottom-left as GL does).
+        double light[3] = {}, dark[3] = {};
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                // In single precision, as the GPU computes it.
+                float fx = (float(x) + 0.5f) * 1.000001f, fy = (float(H - 1 - y) + 0.5f) * 1.000001f;
+                float qx = std::floor(fx) + std::floor(fy * 0.5f) * 3.0f;
+                float t = qx * 0.166666666f - std::floor(qx * 0.166666666f);
+                int open = t < 0.333 ? 0 : t < 0.666 ? 1 : 2;
+                uint32_t p = px[size_t(y) * size_t(W) + size_t(x)];
+                for (int c = 0; c < 3; c++) (c == open ? light : dark)[c] += p >> (16 - 8 * c) & 255;
+            }
+        // A third of the pixels are light for a channel: compare per-pixel means.
+        for (int c = 0; c < 3; c++) EXPECT_GT(2 * light[c] / dark[c], 1.3) << "channel " << c;
+        // Warp: the first band's lower edge bows toward the picture's middle
+        // near the sides (the curved tube samples further out there). Find where the top band (black and white) ends at the
+        // centre column and at a column near the left edge.
+        auto band_end = [&](int x) {
+            for (int yy = 0; yy < H / 3; yy++) {
+                uint32_t p = px[size_t(yy) * size_t(W) + size_t(x)];
+                int g = p >> 8 & 255, rr = p >> 16 & 255;
+                if (g > 100 && rr < 60) return yy; // the green of band 1
+            }
+            return -1;
+        };
+        int mid = -1, side = -1;
+        for (int x = W / 2; x < W / 2 + 12 && mid < 0; x++) mid = band_end(x);
+        for (int x = 4; x < 16 && side < 0; x++) side = band_end(x);
+        ASSERT_GT(mid, 0);
+        ASSERT_GT(side, 0);
+        EXPECT_GT(side, mid);
+    };
+    EXPECT_EQ(h.run(), 0);
+    EXPECT_TRUE(checked);
+}
+
+TEST(Window, CrtSettingDrawsThePlainPictureWhenItsProgramFails) {
+    NEED_DISPLAY();
+    Harness h("crtfail");
+    write_text(h.pref + "settings.ini", "crt=1\n");
+    VideoShader saved = sdl_video_shaders[0];
+    sdl_video_shaders[0].text = "this is not a shader";
+    sdl_video_shaders[0].length = 20;
+    bool checked = false;
+    run_probe(h, [&](WindowLoop*, int k) { return k < 2; });
+    h.after_draw = [&](WindowLoop* w, int) {
+        if (checked || probe_count() < 3) return;
+        checked = true;
+        EXPECT_FALSE(sdl_video_crt_ready());
+        EXPECT_EQ(sdl_setting(SETTING_CRT), 1);
+        int W, H;
+        std::vector<uint32_t> px = read_window(w, &W, &H);
+        VideoRect r;
+        sdl_video_rect(w->window, &r);
+        expect_plain(px, W, H, r);
+    };
+    testing::internal::CaptureStderr();
+    int status = h.run();
+    std::string err = testing::internal::GetCapturedStderr();
+    sdl_video_shaders[0] = saved;
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(checked);
+    EXPECT_NE(err.find("video: the setting crt draws the plain picture"), std::string::npos);
+}
+
+// One step of host input and the port byte the game must read.
+struct PadStep {
+    const char* what;
+    std::function<void()> act;
+    int bits;
+};
+
+TEST(Window, GamepadsAndBoundKeysReachPortTwoFrameByFrame) {
+    NEED_DISPLAY();
+    Harness h("pads");
+    SDL_Joystick* pad[2] = {};
+    auto attach = [&](int i) {
+        int dev = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                            SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(dev, 0) << SDL_GetError();
+        pad[i] = SDL_JoystickOpen(dev);
+        ASSERT_NE(pad[i], nullptr);
+    };
+    auto axis = [&](int i, int a, int v) { SDL_JoystickSetVirtualAxis(pad[i], a, Sint16(v)); };
+    auto button = [&](int i, int b, int v) { SDL_JoystickSetVirtualButton(pad[i], b, Uint8(v)); };
+    std::vector<PadStep> steps = {
+        {"nothing", [] {}, 0},
+        {"stick left", [&] { axis(0, SDL_CONTROLLER_AXIS_LEFTX, -32768); }, 0x04},
+        {"stick right and up", [&] { axis(0, SDL_CONTROLLER_AXIS_LEFTX, 32767); axis(0, SDL_CONTROLLER_AXIS_LEFTY, -32768); }, 0x09},
+        {"stick inside the dead zone", [&] { axis(0, SDL_CONTROLLER_AXIS_LEFTX, 16382); axis(0, SDL_CONTROLLER_AXIS_LEFTY, -16383); }, 0},
+        {"D-pad down and A", [&] { axis(0, SDL_CONTROLLER_AXIS_LEFTX, 0); axis(0, SDL_CONTROLLER_AXIS_LEFTY, 0);
+                                   button(0, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1); button(0, SDL_CONTROLLER_BUTTON_A, 1); }, 0x12},
+        {"B is button 2", [&] { button(0, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0); button(0, SDL_CONTROLLER_BUTTON_A, 0);
+                                button(0, SDL_CONTROLLER_BUTTON_B, 1); }, 0x20},
+        {"Y fires", [&] { button(0, SDL_CONTROLLER_BUTTON_B, 0); button(0, SDL_CONTROLLER_BUTTON_Y, 1); }, 0x10},
+        {"Up key and Y", [&] { push_key(SDL_SCANCODE_UP, true); }, 0x11},
+        {"Left and Right keys cancel", [&] { button(0, SDL_CONTROLLER_BUTTON_Y, 0); push_key(SDL_SCANCODE_UP, false);
+                                             push_key(SDL_SCANCODE_LEFT, true); push_key(SDL_SCANCODE_RIGHT, true); }, 0},
+        {"Right Ctrl and Space", [&] { push_key(SDL_SCANCODE_LEFT, false); push_key(SDL_SCANCODE_RIGHT, false);
+                                       push_key(SDL_SCANCODE_RCTRL, true); push_key(SDL_SCANCODE_SPACE, true); }, 0x30},
+        {"a second gamepad ORed in", [&] { push_key(SDL_SCANCODE_RCTRL, false); push_key(SDL_SCANCODE_SPACE, false);
+                                           attach(1); button(1, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
+                                           button(0, SDL_CONTROLLER_BUTTON_A, 1); }, 0x18},
+        {"the first unplugged while firing", [&] { SDL_JoystickClose(pad[0]); SDL_JoystickDetachVirtual(0); }, 0x08},
+        {"all let go", [&] { button(1, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0); }, 0},
+    };
+    std::vector<std::string> failures;
+    uint32_t count_before = 0;
+    bool attached = false;
+    run_probe(
+        h,
+        [&](WindowLoop*, int k) {
+            if (!attached) {
+                attach(0);
+                attached = true;
+                return true;
+            }
+            if (k - 1 >= int(steps.size())) return false;
+            steps[size_t(k - 1)].act();
+            count_before = probe_count();
+            return true;
+        },
+        [&](WindowLoop*, int k) {
+            if (k < 1 || k - 1 >= int(steps.size())) return;
+            const PadStep& s = steps[size_t(k - 1)];
+            ASSERT_EQ(probe_count(), count_before + 1) << s.what;
+            ProbeRecord r = probe_record(count_before);
+            bool fire = !(r.pra & 0x80), fire2 = !(r.potgor & 0x4000);
+            if (r.joy1dat != joy_word(s.bits) || fire != bool(s.bits & 0x10) || fire2 != bool(s.bits & 0x20))
+                failures.push_back(std::string(s.what));
+        });
+    EXPECT_EQ(h.run(), 0);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " steps wrong, first: " << (failures.empty() ? "" : failures[0]);
+    EXPECT_EQ(sdl_pad_count(), 0);
 }
 
 }  // namespace
