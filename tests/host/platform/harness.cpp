@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/disks.h"
 #include "host/host.h"
 #include "host/platform/gl.h"
 #include "runtime/amiga.h"
@@ -32,6 +33,10 @@ static void call(const std::function<void(WindowLoop*, int)>& f, WindowLoop* w) 
 int Harness::run() {
     current = this;
     iteration = 0;
+    // Several runs in one process (the binary run by hand rather than one
+    // test per process by CTest): the disk set keeps its images, and each
+    // fresh machine must be handed them again.
+    for (DiskRole& r : sdl_roles) r.attached = 0;
     probe_at = 0;
     sdl_window_probe = {};
     sdl_window_probe.before_events = [](WindowLoop* w, void*) {

@@ -1,6 +1,8 @@
 // Runs the program's real window in the test process: under a private
 // Xvfb, with a fresh preference folder, and with callbacks at fixed points
-// of every iteration of the loop.
+// of every iteration of the loop. The program keeps process-wide state (the
+// options, the disk set, the script), so each test runs in its own process,
+// as CTest runs them.
 #pragma once
 #include <cstdint>
 #include <functional>

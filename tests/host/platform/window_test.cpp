@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "host/config/bindings.h"
+#include "host/platform/pacing.h"
 #include "host/platform/pad.h"
 #include "host/platform/video.h"
 #include "host/settings.h"
@@ -280,6 +282,125 @@ TEST(Window, GamepadsAndBoundKeysReachPortTwoFrameByFrame) {
     EXPECT_EQ(h.run(), 0);
     EXPECT_TRUE(failures.empty()) << failures.size() << " steps wrong, first: " << (failures.empty() ? "" : failures[0]);
     EXPECT_EQ(sdl_pad_count(), 0);
+}
+
+TEST(Window, KeysReservedRepeatedAndPausedByTheMenu) {
+    NEED_DISPLAY();
+    Harness h("keys");
+    uint32_t frame_at_open = 0;
+    int cur = -1, queue_end = 0;
+    std::map<int, int> added; // Amiga key events queued by each step's host events
+    auto queued = [] { return (machine.key_tail - machine.key_head + 64) % 64; };
+    run_probe(h, [&](WindowLoop*, int k) {
+        cur = k;
+        switch (k) {
+        case 0: push_key(SDL_SCANCODE_A, true); break;
+        case 1: push_key(SDL_SCANCODE_A, true, 0, true); break; // a repeat
+        case 2: push_key(SDL_SCANCODE_A, false); push_key(SDL_SCANCODE_F5, true); break;
+        case 3: push_key(SDL_SCANCODE_F5, false); push_key(SDL_SCANCODE_F1, true); break; // the menu
+        case 4: frame_at_open = machine.frame_count; push_key(SDL_SCANCODE_F1, false); break;
+        case 5: push_key(SDL_SCANCODE_RETURN, true, KMOD_LALT); break; // with the menu open
+        case 6: push_key(SDL_SCANCODE_RETURN, false); break;
+        case 8:
+            EXPECT_EQ(machine.frame_count, frame_at_open) << "no frame while the menu is open";
+            push_key(SDL_SCANCODE_ESCAPE, true);
+            break;
+        case 9: push_key(SDL_SCANCODE_ESCAPE, false); break;
+        case 11: return false;
+        }
+        return true;
+    });
+    h.before_frame = [&](WindowLoop*, int) {
+        if (cur >= 0) added[cur] = queued() - queue_end;
+    };
+    h.after_frame = [&](WindowLoop*, int) { queue_end = queued(); };
+    EXPECT_EQ(h.run(), 0);
+    EXPECT_EQ(added[0], 1) << "the press of A";
+    EXPECT_EQ(added[1], 0) << "its repeat is dropped";
+    EXPECT_EQ(added[2], 1) << "A's release only: F5 is the host's here";
+    EXPECT_EQ(added[3] + added[4] + added[5] + added[6] + added[9] + added[10], 0) << "host keys stay the host's";
+    EXPECT_TRUE(std::filesystem::exists(h.pref + "state.sav")) << "F5 saved the state";
+    EXPECT_NE(slurp(h.pref + "settings.ini").find("fullscreen=1"), std::string::npos) << "Alt+Enter saved";
+}
+
+TEST(Window, ClosingTheWindowDuringAScriptEndsWithZero) {
+    NEED_DISPLAY();
+    Harness h("script-quit");
+    write_text(h.pref + "long.txt", "wait 100000\n");
+    h.args = {JOYPROBE, "--script", h.pref + "long.txt"};
+    h.quit_after = 10;
+    EXPECT_EQ(h.run(), 0);
+}
+
+TEST(Window, ScheduleRestartsAfterAOneSecondFrame) {
+    NEED_DISPLAY();
+    Harness h("restart");
+    uint32_t restarts_before = 0, restarts_after = 0;
+    uint64_t slept_after = 0;
+    run_probe(h, [&](WindowLoop* w, int k) {
+        if (k == 1) {
+            restarts_before = w->pacing.restarts;
+            SDL_Delay(1000);
+        }
+        if (k == 3) {
+            restarts_after = w->pacing.restarts;
+            slept_after = w->sleep_ns;
+        }
+        return k < 3;
+    });
+    EXPECT_EQ(h.run(), 0);
+    EXPECT_EQ(restarts_after, restarts_before + 1);
+    EXPECT_GT(slept_after, 0u) << "the frame after the stall waits for its deadline instead of catching up";
+}
+
+TEST(Window, FastForwardRunsFramesUnpacedWithoutSound) {
+    NEED_DISPLAY();
+    Harness h("fast");
+    uint32_t most = 0, sent = 0;
+    run_probe(
+        h,
+        [&](WindowLoop*, int k) {
+            if (k == 1) push_key(SDL_SCANCODE_GRAVE, true);
+            if (k == 6) push_key(SDL_SCANCODE_GRAVE, false);
+            return k < 9;
+        },
+        [&](WindowLoop* w, int k) {
+            if (k >= 2 && k <= 5) {
+                most = std::max(most, w->frames_run);
+                sent += w->push.sent;
+            }
+            if (k == 8) EXPECT_EQ(w->frames_run, 1u);
+        });
+    EXPECT_EQ(h.run(), 0);
+    EXPECT_GT(most, 1u);
+    EXPECT_EQ(sent, 0u);
+}
+
+TEST(Window, BadDropsAreReportedAndTheGameRunsOn) {
+    NEED_DISPLAY();
+    Harness h("drops");
+    write_text(h.pref + "broken.adz", "not gzip at all");
+    write_text(h.pref + "other.sav", std::string("NVSTATE\0", 8) + std::string(100, 'x'));
+    std::vector<std::string> drops = {h.pref, h.pref + "broken.adz", h.pref + "other.sav"};
+    uint32_t frames = 0;
+    run_probe(h, [&](WindowLoop*, int k) {
+        if (k < 3) {
+            SDL_Event e = {};
+            e.type = SDL_DROPFILE;
+            e.drop.file = SDL_strdup(drops[size_t(k)].c_str());
+            SDL_PushEvent(&e);
+        }
+        if (k == 6) frames = machine.frame_count;
+        return k < 8;
+    });
+    testing::internal::CaptureStderr();
+    int status = h.run();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    EXPECT_GT(frames, 0u);
+    EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
+    EXPECT_NE(err.find("broken.adz"), std::string::npos) << err;
+    EXPECT_NE(err.find("other.sav"), std::string::npos) << err;
 }
 
 }  // namespace
