@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/host.h"
-#include "host/settings.h"
+#include "host/app/host.h"
+#include "host/config/settings.h"
 #include "runtime/game.h"
 
 uint8_t bind_held[512];

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/platform/gl.h"
-#include "host/settings.h"
+#include "host/config/settings.h"
 #include "runtime/amiga.h"
 #include "runtime/game.h"
 

@@ -10,12 +10,12 @@
 #include <cstring>
 
 #include "host/config/bindings.h"
-#include "host/disks.h"
+#include "host/media/disks.h"
 #include "host/menu/desktop.h"
 #include "host/menu/menu.h"
 #include "host/platform/pad.h"
 #include "host/platform/video.h"
-#include "host/settings.h"
+#include "host/config/settings.h"
 #include "runtime/amiga.h"
 #include "runtime/chipset/denise.h"
 #include "runtime/game.h"

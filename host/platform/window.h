@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/host.h"
+#include "host/app/host.h"
 #include "host/platform/pacing.h"
 #include "host/platform/stereo.h"
 

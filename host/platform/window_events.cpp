@@ -5,13 +5,13 @@
 #include <cstdio>
 
 #include "host/config/bindings.h"
-#include "host/disks.h"
+#include "host/media/disks.h"
 #include "host/menu/menu.h"
 #include "host/platform/keymap.h"
 #include "host/platform/pad.h"
 #include "host/platform/video.h"
 #include "host/platform/window.h"
-#include "host/settings.h"
+#include "host/config/settings.h"
 #include "runtime/amiga.h"
 #include "runtime/boot.h"
 #include "runtime/game.h"

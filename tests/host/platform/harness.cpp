@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/disks.h"
-#include "host/host.h"
+#include "host/media/disks.h"
+#include "host/app/host.h"
 #include "host/platform/gl.h"
 #include "runtime/amiga.h"
 #include "tests/support/run_program.h"

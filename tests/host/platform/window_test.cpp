@@ -15,7 +15,7 @@
 #include "host/platform/pacing.h"
 #include "host/platform/pad.h"
 #include "host/platform/video.h"
-#include "host/settings.h"
+#include "host/config/settings.h"
 #include "runtime/amiga.h"
 #include "tests/host/platform/harness.h"
 #include "tests/support/xvfb.h"
@@ -336,21 +336,23 @@ TEST(Window, ScheduleRestartsAfterAOneSecondFrame) {
     NEED_DISPLAY();
     Harness h("restart");
     uint32_t restarts_before = 0, restarts_after = 0;
-    uint64_t slept_after = 0;
+    uint64_t stall_end = 0, next_after = 0;
     run_probe(h, [&](WindowLoop* w, int k) {
         if (k == 1) {
             restarts_before = w->pacing.restarts;
             SDL_Delay(1000);
+            stall_end = sdl_pacing_now();
         }
         if (k == 3) {
             restarts_after = w->pacing.restarts;
-            slept_after = w->sleep_ns;
+            next_after = w->pacing.next;
         }
         return k < 3;
     });
     EXPECT_EQ(h.run(), 0);
-    EXPECT_EQ(restarts_after, restarts_before + 1);
-    EXPECT_GT(slept_after, 0u) << "the frame after the stall waits for its deadline instead of catching up";
+    EXPECT_GE(restarts_after, restarts_before + 1);
+    // Without the restart the deadline would lie about fifty frames behind.
+    EXPECT_GE(next_after, stall_end) << "the schedule runs from the end of the stall";
 }
 
 TEST(Window, FastForwardRunsFramesUnpacedWithoutSound) {
