@@ -7,6 +7,7 @@ packages=(
   binutils-m68k-linux-gnu
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libimgui-dev libstb-dev fonts-lato
+  xvfb xauth libgl1-mesa-dri
 )
 missing=()
 for p in "${packages[@]}"; do
