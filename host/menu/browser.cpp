@@ -116,6 +116,7 @@ bool menu_browser_list(MenuState* s, const std::string& folder) {
     b.cursor = b.entries.empty() ? -1 : 0;
     b.scroll_cursor = true;
     b.replace.clear();
+    b.focus_name = true; // typing goes on in the new folder
     return true;
 }
 
