@@ -57,7 +57,7 @@ TEST(Window, PlainPictureIsTheFrameAndKeepsItsScaleWhenResized) {
     write_text(h.pref + "settings.ini", "scale=integer\n");
     h.args = {JOYPROBE};
     int checked = 0, started = -1;
-    h.after_draw = [&](WindowLoop* w, int n) {
+    h.after_picture = [&](WindowLoop* w, int n) {
         if (started < 0 && probe_count() > 5) started = n;
         if (started < 0) {
             if (n > BOOT_LIMIT) push_quit();
@@ -74,7 +74,6 @@ TEST(Window, PlainPictureIsTheFrameAndKeepsItsScaleWhenResized) {
             expect_plain(px, W, H, r);
             std::filesystem::create_directories(PICTURES);
             write_png(std::string(PICTURES) + "/window-plain.png", px, W, H);
-            SDL_SetWindowSize(w->window, 1000, 800);
             checked++;
         } else if (checked == 1) {
             SDL_GL_GetDrawableSize(w->window, &W, &H);
@@ -91,6 +90,14 @@ TEST(Window, PlainPictureIsTheFrameAndKeepsItsScaleWhenResized) {
             checked++;
             push_quit();
         }
+    };
+    // What a user sees at the same moment: the menu's note over the picture.
+    h.after_draw = [&](WindowLoop* w, int n) {
+        if (n != started) return;
+        int W, H;
+        std::vector<uint32_t> px = read_window(w, &W, &H);
+        write_png(std::string(PICTURES) + "/window-plain-with-note.png", px, W, H);
+        SDL_SetWindowSize(w->window, 1000, 800);
     };
     EXPECT_EQ(h.run(), 0);
     EXPECT_EQ(checked, 2);
@@ -122,7 +129,7 @@ TEST(Window, CrtPictureIsBrightCurvedAndMasked) {
     write_text(h.pref + "settings.ini", "crt=1\n");
     bool checked = false;
     run_probe(h, [&](WindowLoop*, int k) { return k < 3; });
-    h.after_draw = [&](WindowLoop* w, int) {
+    h.after_picture = [&](WindowLoop* w, int) {
         if (checked || probe_count() < 4) return;
         checked = true;
         ASSERT_TRUE(sdl_video_crt_ready());
@@ -193,7 +200,7 @@ TEST(Window, CrtSettingDrawsThePlainPictureWhenItsProgramFails) {
     sdl_video_shaders[0].length = 20;
     bool checked = false;
     run_probe(h, [&](WindowLoop*, int k) { return k < 2; });
-    h.after_draw = [&](WindowLoop* w, int) {
+    h.after_picture = [&](WindowLoop* w, int) {
         if (checked || probe_count() < 3) return;
         checked = true;
         EXPECT_FALSE(sdl_video_crt_ready());
