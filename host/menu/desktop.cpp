@@ -21,8 +21,9 @@ namespace {
 
 constexpr int ICON = 128;
 
-// XDG_DATA_HOME when it is an absolute path (the rule of the base
-// directory specification), else ~/.local/share; empty without a home.
+// XDG_DATA_HOME when it is an absolute path (a relative one is to be
+// ignored, as the XDG base directory rules say), else ~/.local/share;
+// empty without a home.
 std::string data_home() {
     const char* x = std::getenv("XDG_DATA_HOME");
     if (x && x[0] == '/') return x;
