@@ -54,6 +54,7 @@ int Harness::run() {
         call(current->before_frame, w);
     };
     sdl_window_probe.after_frame = [](WindowLoop* w, void*) { call(current->after_frame, w); };
+    sdl_window_probe.after_picture = [](WindowLoop* w, void*) { call(current->after_picture, w); };
     sdl_window_probe.after_draw = [](WindowLoop* w, void*) {
         call(current->after_draw, w);
         iteration++;
