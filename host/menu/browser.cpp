@@ -116,6 +116,7 @@ bool menu_browser_list(MenuState* s, const std::string& folder) {
     b.cursor = b.entries.empty() ? -1 : 0;
     b.scroll_cursor = true;
     b.replace.clear();
+    b.focus_name = true; // typing goes on in the new folder
     return true;
 }
 
@@ -272,6 +273,8 @@ void menu_browser_draw(MenuState* s, ImVec2 pos, ImVec2 size) {
     ImGui::SameLine();
     bool cancel = menu_pill("Cancel", false, "cancel");
     ImGui::EndChild();
+    // Esc reaches the menu only before boot; afterwards it closes the menu.
+    if (ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false)) cancel = true;
     if (cancel) b.mode = BROWSE_NONE;
     else if (activate >= 0) menu_browser_activate(s, activate);
     else if (confirm) {

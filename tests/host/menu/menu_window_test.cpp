@@ -288,6 +288,14 @@ TEST_F(MenuWindow, OpenSeveralDisks) {
     EXPECT_EQ(actions[0].path, games + "/a.adf");
     EXPECT_EQ(actions[1].path, games + "/c.adz");
     EXPECT_EQ(actions[1].index, -1);
+    // Esc leaves the browser without choosing.
+    click("open");
+    frame();
+    screen_key(SDL_SCANCODE_ESCAPE);
+    frame();
+    frame();
+    EXPECT_EQ(b.mode, BROWSE_NONE);
+    EXPECT_EQ(actions.size(), 2u);
 }
 
 // Settings chosen on the Settings page are written at once; choosing the

@@ -1,67 +1,19 @@
-// The test window: its own Xvfb, SDL video, a GL 3.3 core context.
+// The test window: a private Xvfb, SDL video, a GL 3.3 core context.
 #include "tests/host/menu/screen.h"
-
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+
+#include "tests/support/xvfb.h"
 
 namespace {
 
-pid_t xvfb_pid;
 TestScreen screen;
 using ClearColor = void (*)(float, float, float, float);
 using Clear = void (*)(unsigned);
 using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
 using Finish = void (*)();
-
-void stop_xvfb() {
-    if (xvfb_pid > 0) {
-        kill(xvfb_pid, SIGTERM);
-        waitpid(xvfb_pid, nullptr, 0);
-        xvfb_pid = 0;
-    }
-}
-
-bool start_xvfb() {
-    for (int n = 90 + getpid() % 400, tries = 0; tries < 20; n++, tries++) {
-        char lock[64], sock[64];
-        std::snprintf(lock, sizeof lock, "/tmp/.X%d-lock", n);
-        std::snprintf(sock, sizeof sock, "/tmp/.X11-unix/X%d", n);
-        struct stat st;
-        if (stat(lock, &st) == 0 || stat(sock, &st) == 0) continue;
-        char display[16];
-        std::snprintf(display, sizeof display, ":%d", n);
-        pid_t pid = fork();
-        if (pid == 0) {
-            int devnull = open("/dev/null", 1);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            execlp("Xvfb", "Xvfb", display, "-screen", "0", "1600x1200x24", "-nolisten", "tcp", nullptr);
-            _exit(127);
-        }
-        if (pid < 0) return false;
-        for (int wait = 0; wait < 100; wait++) {
-            usleep(50000);
-            int status;
-            if (waitpid(pid, &status, WNOHANG) == pid) break; // it failed on this number
-            if (stat(sock, &st) == 0) {
-                xvfb_pid = pid;
-                setenv("DISPLAY", display, 1);
-                std::atexit(stop_xvfb);
-                return true;
-            }
-        }
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    return false;
-}
 
 template <class F>
 F gl(const char* name) {
@@ -76,12 +28,9 @@ TestScreen* screen_open(int w, int h) {
         return &screen;
     }
     if (!screen.skip.empty()) return &screen;
-    if (!start_xvfb()) {
-        screen.skip = "no X server could be started (is Xvfb installed?)";
-        return &screen;
-    }
+    screen.skip = xvfb_start();
+    if (!screen.skip.empty()) return &screen;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         screen.skip = std::string("SDL_Init: ") + SDL_GetError();
         return &screen;
@@ -112,7 +61,6 @@ void screen_close() {
     screen.gl = nullptr;
     screen.window = nullptr;
     SDL_Quit();
-    stop_xvfb();
 }
 
 void screen_resize(int w, int h) {

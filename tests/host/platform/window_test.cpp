@@ -55,6 +55,7 @@ void expect_plain(const std::vector<uint32_t>& px, int W, int H, const VideoRect
 TEST(Window, PlainPictureIsTheFrameAndKeepsItsScaleWhenResized) {
     NEED_DISPLAY();
     Harness h("plain");
+    h.no_overlays = true;
     write_text(h.pref + "settings.ini", "scale=integer\n");
     h.args = {JOYPROBE};
     int checked = 0, started = -1;
@@ -195,6 +196,7 @@ TEST(Window, CrtPictureIsBrightCurvedAndMasked) {
 TEST(Window, CrtSettingDrawsThePlainPictureWhenItsProgramFails) {
     NEED_DISPLAY();
     Harness h("crtfail");
+    h.no_overlays = true;
     write_text(h.pref + "settings.ini", "crt=1\n");
     VideoShader saved = sdl_video_shaders[0];
     sdl_video_shaders[0].text = "this is not a shader";
