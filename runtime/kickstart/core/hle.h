@@ -208,6 +208,30 @@ HleResult hle_layers_call(Machine* m, uint32_t offset);
 HleResult hle_audio_call(Machine* m, uint32_t offset);
 HleResult hle_res_call(Machine* m, uint32_t number, uint32_t offset);
 
+// The devices exec serves: OpenDevice finds one by name, the I/O calls by
+// io_Device. A new device adds its row to hle_devices (devices/device.cpp).
+constexpr int32_t HLE_NO_UNIT = -1000;  // open: the device has no such unit
+struct HleDevice {
+    const char* name;
+    uint32_t base;
+    // Opens the unit into io: 0 or an io_Error, or HLE_NO_UNIT.
+    int32_t (*open)(Machine* m, uint32_t io, uint32_t unit);
+    // Carries the request out: true when it completed, false while it runs on.
+    bool (*perform)(Machine* m, uint32_t io);
+    void (*abort)(Machine* m, uint32_t io);  // or nullptr: requests complete at once
+};
+extern const HleDevice hle_devices[];
+extern const int hle_device_count;
+// The device whose base is at base, or nullptr.
+const HleDevice* hle_device_at(uint32_t base);
+// io_Device, io_Unit, io_Error and the open count of a device just opened.
+void hle_device_opened(Machine* m, uint32_t io, uint32_t base, uint32_t unit);
+// Every device's BeginIO and AbortIO, and exec's SendIO and DoIO: carries
+// io out and replies to it once complete unless IOF_QUICK; answers whether
+// it completed.
+bool hle_device_begin_io(Machine* m, const HleDevice* device, uint32_t io);
+HleResult hle_device_call(Machine* m, const HleDevice* device, uint32_t offset);
+
 // exec's memory, signals and I/O (used by the other libraries too).
 uint32_t hle_alloc(Machine* m, uint32_t size, uint32_t requirements, uint32_t location);
 void hle_free(Machine* m, uint32_t address, uint32_t size);

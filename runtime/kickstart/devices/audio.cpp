@@ -7,7 +7,6 @@
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
 #include "runtime/kickstart/os/errors.h"
-#include "runtime/kickstart/os/lvo.h"
 
 namespace {
 
@@ -223,26 +222,6 @@ void per_channel(Machine* m, uint32_t io, uint32_t command) {
 }
 
 }  // namespace
-
-namespace {
-
-HleResult begin_io(Machine* m) {
-    uint32_t io = m->cpu.a[1];
-    if (hle_audio_io(m, io) && !m->fatal && !(hle_r8(m, io + IO_FLAGS) & IOF_QUICK)) hle_reply_msg(m, io);
-    return HLE_RETURNED;
-}
-
-HleResult abort_io(Machine* m) {
-    hle_audio_abort(m, m->cpu.a[1]);
-    m->cpu.d[0] = 0;
-    return HLE_RETURNED;
-}
-
-const HleCall audio_calls[] = {HLE_CALL(DEV, BeginIO, begin_io), HLE_CALL(DEV, AbortIO, abort_io)};
-
-}  // namespace
-
-HleResult hle_audio_call(Machine* m, uint32_t offset) { return hle_run_call(m, audio_calls, offset); }
 
 void hle_audio_build(Machine* m) { std::memset(&m->hle.audio, 0, sizeof m->hle.audio); }
 

@@ -4,7 +4,6 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
-#include "runtime/kickstart/os/lvo.h"
 
 namespace {
 
@@ -57,29 +56,6 @@ void remove_handler(Machine* m, uint32_t node) {
 void mouse_event(Machine* m, uint32_t code, int dx, int dy) { hle_input_event(m, IECLASS_RAWMOUSE, code, dx, dy); }
 
 }  // namespace
-
-namespace {
-
-HleResult begin_io(Machine* m) {
-    uint32_t io = m->cpu.a[1];
-    hle_input_io(m, io);
-    if (m->fatal || (hle_r8(m, io + IO_FLAGS) & IOF_QUICK)) return HLE_RETURNED;
-    hle_w8(m, io + LN_TYPE, NT_REPLYMSG);
-    uint32_t port = hle_r32(m, io + MN_REPLYPORT);
-    if (port) hle_put_msg(m, port, io);
-    return HLE_RETURNED;
-}
-
-HleResult abort_io(Machine* m) {
-    m->cpu.d[0] = 0;
-    return HLE_RETURNED;
-}
-
-const HleCall input_calls[] = {HLE_CALL(DEV, BeginIO, begin_io), HLE_CALL(DEV, AbortIO, abort_io)};
-
-}  // namespace
-
-HleResult hle_in_call(Machine* m, uint32_t offset) { return hle_run_call(m, input_calls, offset); }
 
 // Only the first opening takes the mouse as it stands, so that opening
 // reports nothing; a later one must not swallow movement not yet reported.

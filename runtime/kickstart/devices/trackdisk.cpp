@@ -4,7 +4,6 @@
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
 #include "runtime/kickstart/os/errors.h"
-#include "runtime/kickstart/os/lvo.h"
 #include "runtime/game.h"
 #include "runtime/mem.h"
 
@@ -116,26 +115,3 @@ void hle_td_io(Machine* m, uint32_t io) {
     }
 }
 
-namespace {
-
-HleResult begin_io(Machine* m) {
-    uint32_t io = m->cpu.a[1];
-    hle_td_io(m, io);
-    if (!(hle_r8(m, io + IO_FLAGS) & IOF_QUICK)) {
-        hle_w8(m, io + LN_TYPE, NT_REPLYMSG);
-        uint32_t port = hle_r32(m, io + MN_REPLYPORT);
-        if (port) hle_put_msg(m, port, io);
-    }
-    return HLE_RETURNED;
-}
-
-HleResult abort_io(Machine* m) {
-    m->cpu.d[0] = 0;
-    return HLE_RETURNED;
-}
-
-const HleCall td_calls[] = {HLE_CALL(DEV, BeginIO, begin_io), HLE_CALL(DEV, AbortIO, abort_io)};
-
-}  // namespace
-
-HleResult hle_td_call(Machine* m, uint32_t offset) { return hle_run_call(m, td_calls, offset); }

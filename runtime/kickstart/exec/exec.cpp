@@ -276,7 +276,9 @@ HleResult check_io(Machine* m) {
 }
 
 HleResult abort_io(Machine* m) {
-    if (hle_r32(m, m->cpu.a[1] + IO_DEVICE) == HLE_AUDIO_BASE) hle_audio_abort(m, m->cpu.a[1]);
+    uint32_t io = m->cpu.a[1];
+    const HleDevice* device = hle_device_at(hle_r32(m, io + IO_DEVICE));
+    if (device && device->abort) device->abort(m, io);
     m->cpu.d[0] = 0;
     return DONE;
 }

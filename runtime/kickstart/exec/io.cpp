@@ -1,5 +1,5 @@
 // exec's signals, the Wait loop that parks the one task, message replies,
-// I/O requests to the three devices that exist, and OpenDevice.
+// and the device calls OpenDevice, DoIO, WaitIO, found in hle_devices.
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/exec/exec.h"
@@ -96,20 +96,13 @@ void hle_reply_msg(Machine* m, uint32_t message) {
 }
 
 int hle_begin_io(Machine* m, uint32_t io) {
-    uint32_t device = hle_r32(m, io + 20);
-    if (device == HLE_TD_BASE) {
-        hle_td_io(m, io);
-    } else if (device == HLE_INPUT_BASE) {
-        hle_input_io(m, io);
-    } else if (device == HLE_AUDIO_BASE) {
-        if (hle_audio_io(m, io) == 0) return 0;
-    } else {
-        amiga_fatal(m, "I/O on device 0x%06X, which this runtime does not provide", device);
+    uint32_t base = hle_r32(m, io + IO_DEVICE);
+    const HleDevice* device = hle_device_at(base);
+    if (!device) {
+        amiga_fatal(m, "I/O on device 0x%06X, which this runtime does not provide", base);
         return -1;
     }
-    if (quick(m, io)) return 1;
-    hle_reply_msg(m, io);
-    return 1;
+    return hle_device_begin_io(m, device, io) ? 1 : 0;
 }
 
 void hle_exec_io_done(Machine* m, uint32_t io) {
@@ -145,27 +138,26 @@ HleResult hle_exec_do_io(Machine* m, uint32_t io) {
     return hle_exec_wait_io(m, io);
 }
 
+void hle_device_opened(Machine* m, uint32_t io, uint32_t base, uint32_t unit) {
+    hle_w32(m, io + IO_DEVICE, base);
+    hle_w32(m, io + IO_UNIT, unit);
+    hle_w8(m, io + IO_ERROR, 0);
+    hle_w16(m, base + LIB_OPENCNT, hle_r16(m, base + LIB_OPENCNT) + 1);
+}
+
 HleResult hle_exec_open_device(Machine* m) {
     CpuState& c = m->cpu;
     uint32_t name = c.a[0], unit = c.d[0], io = c.a[1];
-    auto opened = [&](uint32_t base, uint32_t unit_address) {
-        hle_w32(m, io + 20, base);
-        hle_w32(m, io + 24, unit_address);
-        hle_w8(m, io + 31, 0);
-        hle_w16(m, base + 32, hle_r16(m, base + 32) + 1);
-        c.d[0] = 0;
-    };
-    if (hle_strcmp(m, name, "trackdisk.device") == 0 && unit <= 3) {
-        opened(HLE_TD_BASE, hle_td_units[unit]);
-    } else if (hle_strcmp(m, name, "input.device") == 0 && unit == 0) {
-        hle_input_open(m);
-        opened(HLE_INPUT_BASE, 0);
-    } else if (hle_strcmp(m, name, "audio.device") == 0) {
-        c.d[0] = uint32_t(hle_sext8(uint32_t(hle_audio_open(m, io))));
-    } else {
-        char text[64];
-        hle_name(m, name, text);
-        amiga_fatal(m, "OpenDevice(\"%s\", unit %u) is not implemented", text, unit);
+    for (int i = 0; i < hle_device_count; i++) {
+        const HleDevice& d = hle_devices[i];
+        if (hle_strcmp(m, name, d.name) != 0) continue;
+        int32_t error = d.open(m, io, unit);
+        if (error == HLE_NO_UNIT) break;
+        c.d[0] = uint32_t(hle_sext8(uint32_t(error)));
+        return HLE_RETURNED;
     }
+    char text[64];
+    hle_name(m, name, text);
+    amiga_fatal(m, "OpenDevice(\"%s\", unit %u) is not implemented", text, unit);
     return HLE_RETURNED;
 }
