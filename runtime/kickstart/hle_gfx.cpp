@@ -3,6 +3,7 @@
 // small structure initialisers, colour maps, bitmaps and rasters.
 #include "runtime/amiga.h"
 #include "runtime/interp.h"
+#include "runtime/kickstart/graphics/draw.h"
 #include "runtime/kickstart/hle.h"
 #include "runtime/kickstart/hle_gfx.h"
 #include "runtime/kickstart/hle_libs.h"
@@ -99,14 +100,15 @@ int hle_gfx_call(Machine* m, uint32_t offset) {
     uint32_t* d = m->cpu.d;
     uint32_t* a = m->cpu.a;
     switch (offset) {
+    case 30:  // BltBitMap
+        d[0] = draw_blt_bitmap(m, a[0], gfx_sext16(d[0]), gfx_sext16(d[1]), a[1], gfx_sext16(d[2]), gfx_sext16(d[3]),
+                               gfx_sext16(d[4]), gfx_sext16(d[5]), d[6] & 0xFF, d[7] & 0xFF);
+        return 0;
     case 192:  // LoadRGB4
         for (int32_t j = 0; j < gfx_sext16(d[0]) && j < 32; j++) gfx_set_color(m, a[0], uint32_t(j), hle_r16(m, a[1] + 2 * uint32_t(j)));
         return 0;
     case 198: init_rastport(m, a[1]); return 0;
-    case 204:  // InitVPort
-        zero(m, a[0], VP_SIZE);
-        hle_w8(m, a[0] + VP_SPRITEPRI, 0x24);
-        return 0;
+    case 204: hle_gfx_init_vport(m, a[0]); return 0;
     case 210: hle_gfx_mrgcop(m, a[1]); return 0;
     case 216: hle_gfx_make_vport(m, a[0], a[1]); return 0;
     case 222: hle_gfx_load_view(m, a[1]); return 0;
@@ -118,11 +120,7 @@ int hle_gfx_call(Machine* m, uint32_t offset) {
     case 288:  // SetRGB4
         gfx_set_color(m, a[0], d[0] & 31, (d[1] & 15) << 8 | (d[2] & 15) << 4 | (d[3] & 15));
         return 0;
-    case 360:  // InitView
-        zero(m, a[1], VIEW_SIZE);
-        hle_w16(m, a[1] + VIEW_DYOFFSET, 44);
-        hle_w16(m, a[1] + VIEW_DXOFFSET, 129);
-        return 0;
+    case 360: hle_gfx_init_view(m, a[1]); return 0;
     case 384: d[0] = uint32_t(sched_line(m, amiga_now(m))); return 0;  // VBeamPos
     case 390: init_bitmap(m, a[0], d[0], d[1], d[2]); return 0;
     case 408: hle_gfx_get_sprite(m, a[0], gfx_sext16(d[0])); return 0;
@@ -131,16 +129,35 @@ int hle_gfx_call(Machine* m, uint32_t offset) {
     case 426: hle_gfx_move_sprite(m, a[0], a[1], gfx_sext16(d[0]), gfx_sext16(d[1])); return 0;
     case 456:  // OwnBlitter and DisownBlitter: nothing else ever uses the blitter
     case 462: return 0;
-    case 492: d[0] = hle_alloc(m, raster_bytes(d[0], d[1]), MEMF_CHIP, 0); return 0;  // AllocRaster
-    case 498:  // FreeRaster
-        if (a[0]) hle_free(m, a[0], raster_bytes(d[0], d[1]));
-        return 0;
+    case 492: d[0] = hle_gfx_alloc_raster(m, d[0], d[1]); return 0;
+    case 498: hle_gfx_free_raster(m, a[0], d[0], d[1]); return 0;
     case 540: hle_gfx_free_vport_coplists(m, a[0]); return 0;
     case 570: d[0] = color_map(m, d[0]); return 0;
     case 576: free_color_map(m, a[0]); return 0;
     case 582: d[0] = get_rgb4(m, a[0], int32_t(d[0])); return 0;
-    default: return hle_draw_call(m, offset);  // BltBitMap and the drawing calls
+    default: return hle_draw_call(m, offset);  // the drawing calls
     }
+}
+
+void hle_gfx_init_rastport(Machine* m, uint32_t rp) { init_rastport(m, rp); }
+uint32_t hle_gfx_color_map(Machine* m, uint32_t entries) { return color_map(m, entries); }
+void hle_gfx_free_color_map(Machine* m, uint32_t cm) { free_color_map(m, cm); }
+uint32_t hle_gfx_alloc_raster(Machine* m, uint32_t width, uint32_t height) {
+    return hle_alloc(m, raster_bytes(width, height), MEMF_CHIP, 0);
+}
+void hle_gfx_free_raster(Machine* m, uint32_t a, uint32_t width, uint32_t height) {
+    if (a) hle_free(m, a, raster_bytes(width, height));
+}
+
+void hle_gfx_init_vport(Machine* m, uint32_t vp) {
+    zero(m, vp, VP_SIZE);
+    hle_w8(m, vp + VP_SPRITEPRI, 0x24);
+}
+
+void hle_gfx_init_view(Machine* m, uint32_t view) {
+    zero(m, view, VIEW_SIZE);
+    hle_w16(m, view + VIEW_DYOFFSET, 44);
+    hle_w16(m, view + VIEW_DXOFFSET, 129);
 }
 
 // The copper restarts at COP1LC every frame and jumps to COP2LC after line

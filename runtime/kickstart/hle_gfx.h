@@ -44,6 +44,15 @@ constexpr uint32_t SS_POSCTL = 0, SS_HEIGHT = 4, SS_X = 6, SS_Y = 8, SS_NUM = 10
 
 inline int32_t gfx_sext16(uint32_t v) { return int32_t(int16_t(v & 0xFFFF)); }
 
+// Structure initialisers, colour maps and rasters (hle_gfx.cpp).
+void hle_gfx_init_rastport(Machine* m, uint32_t rp);
+void hle_gfx_init_vport(Machine* m, uint32_t vp);
+void hle_gfx_init_view(Machine* m, uint32_t view);
+uint32_t hle_gfx_color_map(Machine* m, uint32_t entries);
+void hle_gfx_free_color_map(Machine* m, uint32_t cm);
+uint32_t hle_gfx_alloc_raster(Machine* m, uint32_t width, uint32_t height);
+void hle_gfx_free_raster(Machine* m, uint32_t a, uint32_t width, uint32_t height);
+
 // The View and ViewPort calls (hle_gfx_view.cpp).
 void hle_gfx_make_vport(Machine* m, uint32_t view, uint32_t vp);
 void hle_gfx_mrgcop(Machine* m, uint32_t view);
@@ -58,5 +67,5 @@ void hle_gfx_free_sprite(Machine* m, int32_t n);
 void hle_gfx_change_sprite(Machine* m, uint32_t vp, uint32_t ss, uint32_t data);
 void hle_gfx_move_sprite(Machine* m, uint32_t vp, uint32_t ss, int32_t x, int32_t y);
 
-// The drawing half of the library (hle_draw.cpp): -1 for what it lacks too.
+// The drawing half of the library (hle_draw.cpp and graphics/): -1 for what it lacks too.
 int hle_draw_call(Machine* m, uint32_t offset);
