@@ -58,6 +58,8 @@ TEST_F(Draw, LinesPlotEveryPointOfTheBresenhamWalkBothEndsIncluded) {
         {5, 5, 5, 8, {{5, 5}, {5, 6}, {5, 7}, {5, 8}}},
         {2, 2, 2, 2, {{2, 2}}},
         {0, 3, 2, 0, {{0, 3}, {1, 2}, {1, 1}, {2, 0}}},
+        {0, 0, 1, 2, {{0, 0}, {0, 1}, {1, 2}}},  // a doubled error of exactly -dy takes no x step
+        {0, 0, 2, 1, {{0, 0}, {1, 0}, {2, 1}}},  // nor one of exactly dx a y step
     };
     for (const Case& k : cases) {
         reset_rastport();
