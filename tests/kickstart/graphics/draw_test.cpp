@@ -250,6 +250,7 @@ TEST(DrawRefusals, MalformedArgumentsStopTheRunWithTheirMessage) {
          "graphics TextLength with no font: Kickstart's ROM font (topaz) is not in this runtime"},
         {[](DrawMachine* t) { t->c.a[1] = 0x62000; t->c.d[0] = 0x180; t->gfx(372); },
          "CMove on a UCopList without a CopList block"},
+        {[](DrawMachine* t) { t->c.a[0] = 0; t->c.a[1] = DRAW_RECT; t->gfx(510); }, "graphics OrRectRegion on a NULL Region"},
     };
     for (const Case& k : cases) {
         DrawMachine t;
