@@ -246,6 +246,38 @@ TEST_F(Intuition, TheInputHandlerSendsOnlyWhatTheWindowAsksFor) {
     EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
 }
 
+TEST_F(Intuition, RememberKeysFreeTheirBlocksOrOnlyTheirNodes) {
+    constexpr uint32_t KEY = 0x72100;
+    hle_w32(m, KEY, 0);
+    uint32_t before = avail();
+    auto remember = [&](uint32_t size) {
+        c.a[0] = KEY;
+        c.d[0] = size;
+        c.d[1] = 0x10002;  // MEMF_CHIP | MEMF_CLEAR
+        return call(396);
+    };
+    uint32_t a = remember(100), b = remember(2000);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_LT(b, 0x80000u);
+    uint32_t node = hle_r32(m, KEY);
+    EXPECT_EQ(hle_r32(m, node + 8), b) << "the newest block heads the list";
+    EXPECT_EQ(hle_r32(m, node + 4), 2000u);
+    EXPECT_EQ(remember(0x7FFFFFFF), 0u) << "a block that cannot be had leaves the key as it was";
+    EXPECT_EQ(hle_r32(m, KEY), node);
+    c.a[0] = KEY;
+    c.d[0] = 0;
+    call(408);  // FreeRemember(key, FALSE): the blocks stay the game's
+    EXPECT_EQ(hle_r32(m, KEY), 0u);
+    EXPECT_EQ(avail(), before - 104 - 2000);
+    remember(64);
+    c.a[0] = KEY;
+    c.d[0] = 1;
+    call(408);
+    EXPECT_EQ(avail(), before - 104 - 2000);
+    EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
+}
+
 TEST(IntuitionRefusals, WhatCannotBeOpenedStopsTheRunWithItsMessage) {
     struct Case {
         std::function<void(Int*)> call;
