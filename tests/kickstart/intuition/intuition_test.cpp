@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <functional>
 
+#include "host/util/png.h"
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
@@ -175,6 +178,42 @@ TEST_F(Intuition, ScreensStackFrontToBackAndCutTheOnesBehind) {
     EXPECT_EQ(hle_r32(m, IB + 0x3C), front);
     EXPECT_EQ(hle_r16(m, back + 44 + 26), 97u);
     EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
+}
+
+TEST_F(Intuition, TheDisplayShowsTheBackScreenDownToThreeLinesAboveTheFront) {
+    uint32_t back = open_screen(0, 0, 320, 256, 1);
+    uint32_t front = open_screen(0, 100, 320, 156, 1);
+    auto colour = [&](uint32_t s, uint32_t n, uint32_t r, uint32_t g, uint32_t b) {
+        c.a[0] = s + 44;
+        c.d[0] = n;
+        c.d[1] = r;
+        c.d[2] = g;
+        c.d[3] = b;
+        call_vector(m, 1, 288);  // SetRGB4
+    };
+    colour(back, 0, 0, 0, 15);
+    colour(back, 1, 15, 0, 0);
+    colour(front, 0, 0, 15, 0);
+    colour(front, 1, 15, 15, 0);
+    for (uint32_t s : {back, front}) {
+        c.a[1] = s + 84;
+        c.d[0] = 1;
+        call_vector(m, 1, 234);  // SetRast the screen's own RastPort
+    }
+    c.pc = 0x1564;              // back to the boot block's idle loop
+    hle_w16(m, 0xDFF096, 0x8100);  // bitplane DMA, which the boot block's return turns on
+    run_frames(m, 3);
+    ASSERT_EQ(m->fatal, 0) << m->fatal_msg;
+    auto shown = [&](int line) { return m->frame[2 * (line - 25)][2 * (129 + 10 - 120)]; };
+    EXPECT_EQ(shown(44), 0xFF0000u);
+    EXPECT_EQ(shown(44 + 96), 0xFF0000u) << "the back screen's last line";
+    EXPECT_NE(shown(44 + 97), 0xFF0000u) << "its planes end after 97 lines";
+    EXPECT_NE(shown(44 + 99), 0xFFFF00u);
+    EXPECT_EQ(shown(44 + 100), 0xFFFF00u) << "the front screen from its TopEdge on";
+    EXPECT_EQ(shown(44 + 255), 0xFFFF00u);
+    if (const char* dir = std::getenv("NUVARIS_SHOT_DIR")) {
+        EXPECT_EQ(sdl_png_write((std::string(dir) + "/two_screens.png").c_str(), m, sdl_capture), 0);
+    }
 }
 
 TEST_F(Intuition, AnUnrepliedTickIsTheOnlyOneInFlight) {
