@@ -366,15 +366,15 @@ TEST_F(Gfx, InitialisersRastersAndLoadView) {
     EXPECT_EQ(m->copper.cop2lc, list);
 }
 
-TEST_F(Gfx, BlitterCallsReturnAndDrawingCallsAreRefusedByName) {
+TEST_F(Gfx, BlitterCallsReturnAndMissingDrawingCallsAreRefusedByName) {
     for (uint32_t offset : {228u, 456u, 462u}) {
         c.pc = 0;
         gfx(offset);
         EXPECT_EQ(c.pc, 0x2000u) << offset;
     }
     EXPECT_EQ(m->fatal, 0);
-    gfx(30);  // BltBitMap belongs to the drawing half
-    EXPECT_STREQ(m->fatal_msg, "graphics.library LVO -30 (0x01E) is not implemented, called from 0x002000");
+    gfx(558);  // XorRectRegion is not in the drawing half
+    EXPECT_STREQ(m->fatal_msg, "graphics.library LVO -558 (0x22E) is not implemented, called from 0x002000");
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ struct HleState {
     uint8_t td_motor;  // one motor flag serves every drive
     DosState dos;
     HleAudio audio;
+    uint32_t int_ticks;  // intuition's INTUITICKS message not yet replied, or 0
 };
 
 // Amiga memory through the memory map, big-endian.

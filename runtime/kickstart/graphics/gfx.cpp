@@ -78,6 +78,27 @@ uint32_t get_rgb4(Machine* m, uint32_t cm, int32_t n) {
 
 }  // namespace
 
+void hle_gfx_init_rastport(Machine* m, uint32_t rp) { init_rastport(m, rp); }
+uint32_t hle_gfx_color_map(Machine* m, uint32_t entries) { return color_map(m, entries); }
+void hle_gfx_free_color_map(Machine* m, uint32_t cm) { free_color_map(m, cm); }
+uint32_t hle_gfx_alloc_raster(Machine* m, uint32_t width, uint32_t height) {
+    return hle_alloc(m, raster_bytes(width, height), MEMF_CHIP, 0);
+}
+void hle_gfx_free_raster(Machine* m, uint32_t a, uint32_t width, uint32_t height) {
+    if (a) hle_free(m, a, raster_bytes(width, height));
+}
+
+void hle_gfx_init_vport(Machine* m, uint32_t vp) {
+    zero(m, vp, VP_SIZE);
+    hle_w8(m, vp + VP_SPRITEPRI, 0x24);
+}
+
+void hle_gfx_init_view(Machine* m, uint32_t view) {
+    zero(m, view, VIEW_SIZE);
+    hle_w16(m, view + VIEW_DYOFFSET, 44);
+    hle_w16(m, view + VIEW_DXOFFSET, 129);
+}
+
 void hle_gfx_build(Machine* m) {
     const uint32_t g = HLE_GFX_BASE;
     for (int i = 0; i < 44; i++) hle_w16(m, GFX_COPINIT_LIST + 2 * uint32_t(i), copinit[i]);
@@ -108,8 +129,7 @@ HleResult load_rgb4(Machine* m) {
 }
 
 HleResult init_vport(Machine* m) {
-    zero(m, m->cpu.a[0], VP_SIZE);
-    hle_w8(m, m->cpu.a[0] + VP_SPRITEPRI, 0x24);
+    hle_gfx_init_vport(m, m->cpu.a[0]);
     return DONE;
 }
 
@@ -127,16 +147,12 @@ HleResult set_rgb4(Machine* m) {
 }
 
 HleResult init_view(Machine* m) {
-    uint32_t view = m->cpu.a[1];
-    zero(m, view, VIEW_SIZE);
-    hle_w16(m, view + VIEW_DYOFFSET, 44);
-    hle_w16(m, view + VIEW_DXOFFSET, 129);
+    hle_gfx_init_view(m, m->cpu.a[1]);
     return DONE;
 }
 
 HleResult free_raster(Machine* m) {
-    uint32_t* d = m->cpu.d;
-    if (m->cpu.a[0]) hle_free(m, m->cpu.a[0], raster_bytes(d[0], d[1]));
+    hle_gfx_free_raster(m, m->cpu.a[0], m->cpu.d[0], m->cpu.d[1]);
     return DONE;
 }
 
@@ -172,7 +188,7 @@ const HleCall gfx_calls[] = {
     HLE_CALL(GFX, OwnBlitter, nothing),
     HLE_CALL(GFX, DisownBlitter, nothing),
     HLE_CALL(GFX, AllocRaster, [](Machine* m) {
-        m->cpu.d[0] = hle_alloc(m, raster_bytes(m->cpu.d[0], m->cpu.d[1]), MEMF_CHIP, 0);
+        m->cpu.d[0] = hle_gfx_alloc_raster(m, m->cpu.d[0], m->cpu.d[1]);
         return DONE;
     }),
     HLE_CALL(GFX, FreeRaster, free_raster),

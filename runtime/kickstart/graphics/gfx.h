@@ -17,6 +17,15 @@ constexpr int GFX_MAX_INS = 128;
 constexpr uint32_t GFX_DSPINS_BYTES = 4 * GFX_MAX_INS;
 inline int32_t gfx_sext16(uint32_t v) { return int32_t(int16_t(v & 0xFFFF)); }
 
+// Structure initialisers, colour maps and rasters (gfx.cpp).
+void hle_gfx_init_rastport(Machine* m, uint32_t rp);
+void hle_gfx_init_vport(Machine* m, uint32_t vp);
+void hle_gfx_init_view(Machine* m, uint32_t view);
+uint32_t hle_gfx_color_map(Machine* m, uint32_t entries);
+void hle_gfx_free_color_map(Machine* m, uint32_t cm);
+uint32_t hle_gfx_alloc_raster(Machine* m, uint32_t width, uint32_t height);
+void hle_gfx_free_raster(Machine* m, uint32_t a, uint32_t width, uint32_t height);
+
 // The View and ViewPort calls (view.cpp).
 void hle_gfx_make_vport(Machine* m, uint32_t view, uint32_t vp);
 void hle_gfx_mrgcop(Machine* m, uint32_t view);
@@ -31,5 +40,6 @@ void hle_gfx_free_sprite(Machine* m, int32_t n);
 void hle_gfx_change_sprite(Machine* m, uint32_t vp, uint32_t ss, uint32_t data);
 void hle_gfx_move_sprite(Machine* m, uint32_t vp, uint32_t ss, int32_t x, int32_t y);
 
-// The drawing half of the library (draw.cpp): -1 for what it lacks too.
+// The drawing half of the library (draw.cpp, text.cpp, blit.cpp, region.cpp,
+// ucop.cpp), BltBitMap included: HLE_NOT_IMPLEMENTED for what it lacks too.
 HleResult hle_draw_call(Machine* m, uint32_t offset);

@@ -91,6 +91,41 @@ constexpr uint32_t WD_NEXTWINDOW = 0, WD_LEFTEDGE = 4, WD_TOPEDGE = 6, WD_WIDTH 
                    WD_BORDERBOTTOM = 57, WD_FIRSTGADGET = 62, WD_IDCMPFLAGS = 82, WD_USERPORT = 86,
                    WD_WINDOWPORT = 90;
 
+// The rest of the Screen (346 bytes) and the Window (136 bytes).
+constexpr uint32_t SC_DETAILPEN = 330, SC_BLOCKPEN = 331, SC_SIZE = 346;
+constexpr uint32_t WD_MINWIDTH = 16, WD_MINHEIGHT = 18, WD_MAXWIDTH = 20, WD_MAXHEIGHT = 22, WD_POINTER = 74,
+                   WD_PTRHEIGHT = 78, WD_PTRWIDTH = 79, WD_XOFFSET = 80, WD_YOFFSET = 81, WD_DETAILPEN = 98,
+                   WD_BLOCKPEN = 99, WD_GZZWIDTH = 112, WD_GZZHEIGHT = 114, WD_WLAYER = 124, WD_SIZE = 136;
+// NewScreen, NewWindow.
+constexpr uint32_t NS_LEFTEDGE = 0, NS_TOPEDGE = 2, NS_WIDTH = 4, NS_HEIGHT = 6, NS_DEPTH = 8, NS_DETAILPEN = 10,
+                   NS_BLOCKPEN = 11, NS_VIEWMODES = 12, NS_TYPE = 14, NS_FONT = 16, NS_DEFAULTTITLE = 20,
+                   NS_GADGETS = 24, NS_CUSTOMBITMAP = 28;
+constexpr uint32_t NW_LEFTEDGE = 0, NW_TOPEDGE = 2, NW_WIDTH = 4, NW_HEIGHT = 6, NW_DETAILPEN = 8,
+                   NW_BLOCKPEN = 9, NW_IDCMPFLAGS = 10, NW_FLAGS = 14, NW_FIRSTGADGET = 18, NW_TITLE = 26,
+                   NW_SCREEN = 30, NW_MINWIDTH = 38, NW_MINHEIGHT = 40, NW_MAXWIDTH = 42, NW_MAXHEIGHT = 44,
+                   NW_TYPE = 46;
+// IntuiMessage (52 bytes) after its Message.
+constexpr uint32_t IM_CLASS = 20, IM_CODE = 24, IM_QUALIFIER = 26, IM_IADDRESS = 28, IM_MOUSEX = 32,
+                   IM_MOUSEY = 34, IM_SECONDS = 36, IM_MICROS = 40, IM_IDCMPWINDOW = 44, IM_SIZE = 52;
+// IntuitionBase: ViewLord embedded, then the active window and screens.
+constexpr uint32_t IB_VIEWLORD = 0x22, IB_ACTIVEWINDOW = 0x34, IB_ACTIVESCREEN = 0x38, IB_FIRSTSCREEN = 0x3C;
+// Remember.
+constexpr uint32_t RM_NEXTREMEMBER = 0, RM_REMEMBERSIZE = 4, RM_MEMORY = 8, RM_SIZE = 12;
+
+// TextFont after its Message.
+constexpr uint32_t TF_YSIZE = 20, TF_STYLE = 22, TF_FLAGS = 23, TF_XSIZE = 24, TF_BASELINE = 26,
+                   TF_BOLDSMEAR = 28, TF_ACCESSORS = 30, TF_LOCHAR = 32, TF_HICHAR = 33, TF_CHARDATA = 34,
+                   TF_MODULO = 38, TF_CHARLOC = 40, TF_CHARSPACE = 44, TF_CHARKERN = 48, TF_SIZE = 52;
+// Layer (160 bytes): its bounds and the clip region InstallClipRegion sets.
+constexpr uint32_t LR_RP = 12, LR_MINX = 16, LR_MINY = 18, LR_MAXX = 20, LR_MAXY = 22, LR_WINDOW = 40,
+                   LR_LAYERINFO = 68, LR_CLIPREGION = 126, LR_SIZE = 160;
+// Region (12 bytes): bounds, then its RegionRectangles (16 bytes each),
+// whose bounds are relative to the region's.
+constexpr uint32_t RG_BOUNDS = 0, RG_REGIONRECTANGLE = 8, RG_SIZE = 12;
+constexpr uint32_t RR_NEXT = 0, RR_PREV = 4, RR_BOUNDS = 8, RR_SIZE = 16;
+// UCopList.
+constexpr uint32_t UCL_NEXT = 0, UCL_COPLIST = 8;
+
 // Process and CommandLineInterface (dos).
 constexpr uint32_t CLI_RESULT2 = 0, CLI_SETNAME = 4, CLI_COMMANDDIR = 8, CLI_RETURNCODE = 12,
                    CLI_COMMANDNAME = 16, CLI_FAILLEVEL = 20, CLI_PROMPT = 24, CLI_STANDARDINPUT = 28,
