@@ -141,6 +141,18 @@ void blt_clear(Machine* m, uint32_t a, uint32_t count, uint32_t flags) {
     std::memset(p, 0, size_t(bytes));
 }
 
+// A NULL Region would have its bounds and list written over ExecBase's
+// pointer at address 4; the operation is refused instead.
+void region_call(Machine* m, const char* name, int op) {
+    uint32_t region = m->cpu.a[0];
+    if (!region) {
+        amiga_fatal(m, "graphics %s on a NULL Region", name);
+        return;
+    }
+    draw_region_op(m, region, m->cpu.a[1], op);
+    m->cpu.d[0] = 1;
+}
+
 }  // namespace
 
 uint8_t* draw_ram(Machine* m, uint32_t a, uint32_t bytes) {
@@ -262,20 +274,18 @@ int hle_draw_call(Machine* m, uint32_t offset) {
     case 366: draw_cbump(m, a[1]); return 0;
     case 372: draw_cmove(m, a[1], d[0], d[1]); return 0;
     case 378: draw_cwait(m, a[1], d[0], d[1]); return 0;
-    case 504: draw_region_op(m, a[0], a[1], 0); return 0;
-    case 510:
-        draw_region_op(m, a[0], a[1], 1);
-        d[0] = 1;
-        return 0;
+    case 504: region_call(m, "AndRectRegion", 0); return 0;
+    case 510: region_call(m, "OrRectRegion", 1); return 0;
     case 516: d[0] = hle_alloc(m, REGION_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0); return 0;
-    case 522:
-        draw_region_op(m, a[0], a[1], 2);
-        d[0] = 1;
+    case 522: region_call(m, "ClearRectRegion", 2); return 0;
+    case 528:  // ClearRegion and DisposeRegion of NULL: nothing to do
+        if (a[0]) draw_clear_region(m, a[0]);
         return 0;
-    case 528: draw_clear_region(m, a[0]); return 0;
     case 534:
-        draw_clear_region(m, a[0]);
-        if (a[0]) hle_free(m, a[0], REGION_SIZE);
+        if (a[0]) {
+            draw_clear_region(m, a[0]);
+            hle_free(m, a[0], REGION_SIZE);
+        }
         return 0;
     case 606:
         draw_blt_bitmap_rastport(m, a[0], w(d[0]), w(d[1]), a[1], w(d[2]), w(d[3]), w(d[4]), w(d[5]), d[6] & 0xFF);

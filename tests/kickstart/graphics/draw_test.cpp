@@ -58,6 +58,8 @@ TEST_F(Draw, LinesPlotEveryPointOfTheBresenhamWalkBothEndsIncluded) {
         {5, 5, 5, 8, {{5, 5}, {5, 6}, {5, 7}, {5, 8}}},
         {2, 2, 2, 2, {{2, 2}}},
         {0, 3, 2, 0, {{0, 3}, {1, 2}, {1, 1}, {2, 0}}},
+        {0, 0, 1, 2, {{0, 0}, {0, 1}, {1, 2}}},  // a doubled error of exactly -dy takes no x step
+        {0, 0, 2, 1, {{0, 0}, {1, 0}, {2, 1}}},  // nor one of exactly dx a y step
     };
     for (const Case& k : cases) {
         reset_rastport();
@@ -248,6 +250,7 @@ TEST(DrawRefusals, MalformedArgumentsStopTheRunWithTheirMessage) {
          "graphics TextLength with no font: Kickstart's ROM font (topaz) is not in this runtime"},
         {[](DrawMachine* t) { t->c.a[1] = 0x62000; t->c.d[0] = 0x180; t->gfx(372); },
          "CMove on a UCopList without a CopList block"},
+        {[](DrawMachine* t) { t->c.a[0] = 0; t->c.a[1] = DRAW_RECT; t->gfx(510); }, "graphics OrRectRegion on a NULL Region"},
     };
     for (const Case& k : cases) {
         DrawMachine t;

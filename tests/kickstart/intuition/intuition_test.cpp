@@ -209,6 +209,43 @@ TEST_F(Intuition, AnUnrepliedTickIsTheOnlyOneInFlight) {
     EXPECT_STREQ(m->fatal_msg, "ModifyIDCMP(0) with messages still queued");
 }
 
+TEST_F(Intuition, TheInputHandlerSendsOnlyWhatTheWindowAsksFor) {
+    uint32_t s = open_screen(0, 0, 320, 200, 2);
+    uint32_t w = open_window(s, 10, 20, 100, 50, 0x1800, 0x18);  // MOUSEMOVE and MOUSEBUTTONS, no REPORTMOUSE
+    uint32_t port = hle_r32(m, w + 86);
+    // Three events: a move far right and down, a left press far left, a key.
+    constexpr uint32_t EV = 0x72000;
+    const uint32_t events[3][5] = {{2, 0xFF, 0x8000, 500, 500}, {2, 0x68, 0xC000, uint32_t(-1000), 0}, {1, 0x20, 0, 0, 0}};
+    for (uint32_t i = 0; i < 3; i++) {
+        uint32_t e = EV + 22 * i;
+        hle_w32(m, e, i < 2 ? e + 22 : 0);
+        hle_w8(m, e + 4, events[i][0]);
+        hle_w16(m, e + 6, events[i][1]);
+        hle_w16(m, e + 8, events[i][2]);
+        hle_w16(m, e + 10, events[i][3]);
+        hle_w16(m, e + 12, events[i][4]);
+    }
+    c.a[0] = EV;
+    hle_int_input(m);
+    EXPECT_EQ(c.d[0], EV) << "the events go on down the chain";
+    EXPECT_EQ(hle_r16(m, s + 18), 0u);     // screen MouseX: clamped at the left edge
+    EXPECT_EQ(hle_r16(m, s + 16), 199u);   // MouseY: at the bottom
+    ASSERT_EQ(queued(port), 1) << "the move needs REPORTMOUSE, the key RAWKEY";
+    uint32_t msg = hle_r32(m, port + 20);
+    EXPECT_EQ(hle_r32(m, msg + 20), 0x08u);
+    EXPECT_EQ(hle_r16(m, msg + 24), 0x68u);
+    EXPECT_EQ(hle_r16(m, msg + 26), 0xC000u);
+    EXPECT_EQ(int16_t(hle_r16(m, msg + 32)), -10);
+    EXPECT_EQ(int16_t(hle_r16(m, msg + 34)), 179);
+    // With REPORTMOUSE the move is reported too.
+    hle_w32(m, w + 24, hle_r32(m, w + 24) | 0x200);
+    hle_w32(m, EV, 0);
+    c.a[0] = EV;
+    hle_int_input(m);
+    EXPECT_EQ(queued(port), 2);
+    EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
+}
+
 TEST(IntuitionRefusals, WhatCannotBeOpenedStopsTheRunWithItsMessage) {
     struct Case {
         std::function<void(Int*)> call;
