@@ -29,7 +29,7 @@ std::vector<uint8_t> file_bytes(const std::string& path) {
 // What the game keeps behind its "LUMENDRF" tag: score, frames, lives,
 // level, mode.
 struct GameState {
-    uint32_t score;
+    uint32_t score, frames;
     int lives, level, mode;
 };
 enum { TITLE = 0, PLAY = 1, LOST = 2, OVER = 3 };
@@ -46,6 +46,7 @@ bool game_state(const Machine* m, GameState* g) {
     if (!p) return false;
     auto w = [&](int at) { return p[at] << 8 | p[at + 1]; };
     g->score = uint32_t(w(0)) << 16 | uint32_t(w(2));
+    g->frames = uint32_t(w(4)) << 16 | uint32_t(w(6));
     g->lives = w(8);
     g->level = w(10);
     g->mode = w(12);
@@ -148,6 +149,8 @@ TEST(SamplePlay, TheScriptStartsMovesFiresScoresAndLosesALife) {
     EXPECT_EQ(lost.game.mode, LOST);
     EXPECT_EQ(lost.game.lives, 2);
     EXPECT_EQ(back.game.mode, TITLE);
+    // A steady 50: the game's loop ran once in every frame of the play.
+    EXPECT_EQ(back.game.frames - title.game.frames, back.frame - title.frame);
 
     // Colours on screen: the title's text, sky bands and ground; orbs add
     // their shades, the spark its three colours.
@@ -204,6 +207,30 @@ TEST(SamplePlay, TwoRunsOfTheProgramAgreeByteForByte) {
         for (size_t i = 0; i < files.size(); i++)
             EXPECT_TRUE(files[i] == first[i]) << (i < shot_names.size() ? shot_names[i] + ".png" : "state.sav");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Started and steered from the keyboard (through the game's input.device
+// handler), then left alone: three orbs land, the game ends and the title
+// comes back on its own.
+TEST(SamplePlay, KeysStartAndSteerAndTheGameEndsBackAtTheTitle) {
+    Played r = play("wait 50\nkey return\nwait 5\nshot keyed\nkey left\nkey left\nkey left\nkey left\nwait 2\n"
+                    "wait 10\nshot steered\nwait 1700\nshot over\nwait 200\nshot again\n");
+    for (const char* name : {"keyed", "steered", "over", "again"}) ASSERT_EQ(r.shots.count(name), 1u) << name;
+    const Shot &keyed = r.shots["keyed"], &steered = r.shots["steered"], &over = r.shots["over"],
+               &again = r.shots["again"];
+    const int X = 9, Y = 2;
+    EXPECT_EQ(keyed.game.mode, PLAY);
+    EXPECT_EQ(keyed.at(X + 152 + 7, Y + 226), 0xFFBB33u) << "the ship in the middle";
+    EXPECT_EQ(steered.at(X + 140 + 7, Y + 226), 0xFFBB33u) << "four taps of Left: 12 pixels";
+    EXPECT_EQ(over.game.mode, OVER);
+    EXPECT_EQ(over.game.lives, 0);
+    EXPECT_EQ(over.at(X + 125, Y + 114), 0xFFDD44u) << "the G of GAME OVER";
+    EXPECT_EQ(again.game.mode, TITLE);
+    EXPECT_EQ(again.colours, 22);
 }
 
 }  // namespace
