@@ -29,65 +29,64 @@ load_file:
 8:  movem.l (%sp)+,%d2-%d4/%a2/%a6
     rts
 
-| Allocates the chip buffers and reads every data file. Returns Z clear
-| (D0 non-zero) on success.
+    .equ    VIA_POINTER, 1              | data_files: the buffer's address is in a variable
+    .equ    EXACT, 2                    | the file has exactly the size given
+
+| Allocates the chip buffers and reads every data file listed in
+| data_files. Returns Z clear (D0 non-zero) on success.
 load_data:
-    movem.l %a6,-(%sp)
+    movem.l %a2/%a6,-(%sp)
     movea.l ExecBase.w,%a6
     move.l  #GFX_SIZE,%d0
     move.l  #MEMF_CHIP,%d1
     jsr     LVOAllocMem(%a6)
     move.l  %d0,gfx_data
-    beq   9f
+    beq     9f
     move.l  #SOUNDS_SIZE,%d0
     move.l  #MEMF_CHIP,%d1
     jsr     LVOAllocMem(%a6)
     move.l  %d0,sound_data
-    beq   9f
-
-    lea     file_gfx,%a0
-    movea.l gfx_data,%a1
-    move.l  #GFX_SIZE,%d0
-    bsr     load_file
-    cmpi.l  #GFX_SIZE,%d0
-    bne   9f
-    lea     file_sounds,%a0
-    movea.l sound_data,%a1
-    move.l  #SOUNDS_SIZE,%d0
-    bsr     load_file
-    cmpi.l  #SOUNDS_SIZE,%d0
-    bne   9f
-    lea     file_font,%a0
-    lea     font,%a1
-    move.l  #FONT_MAX,%d0
+    beq     9f
+    lea     data_files,%a2
+1:  move.l  (%a2)+,%d0                  | the name, or the table's end
+    beq     2f
+    movea.l %d0,%a0
+    movea.l (%a2)+,%a1                  | the buffer, or where its address is
+    btst    #0,7(%a2)                   | its flags: VIA_POINTER
+    beq     3f
+    movea.l (%a1),%a1
+3:  move.l  (%a2)+,%d0                  | the size
     bsr     load_file
     tst.l   %d0
-    ble   9f
-    lea     file_levels,%a0
-    lea     levels,%a1
-    move.l  #LEVELS_MAX,%d0
-    bsr     load_file
-    tst.l   %d0
-    ble   9f
-    lea     file_scores,%a0
-    lea     scores,%a1
-    move.l  #HS_ROWS*HS_ROW,%d0
-    bsr     load_file
-    cmpi.l  #HS_ROWS*HS_ROW,%d0
-    bne   9f
+    ble     9f
+    btst    #1,3(%a2)                   | EXACT: must the file fill it?
+    beq     4f
+    cmp.l   -4(%a2),%d0
+    bne     9f
+4:  addq.l  #4,%a2
+    bra     1b
 
     | The font's pointers are offsets in the file: make them addresses.
-    lea     font,%a0
+2:  lea     font,%a0
     move.l  %a0,%d0
     add.l   %d0,TF_CHARDATA(%a0)
     add.l   %d0,TF_CHARLOC(%a0)
     moveq   #1,%d0
-    bra   8f
+    bra     8f
 9:  moveq   #0,%d0
-8:  movem.l (%sp)+,%a6
+8:  movem.l (%sp)+,%a2/%a6
     rts
 
     .data
+    .balign 4
+| Name, buffer, size, flags.
+data_files:
+    .long   file_gfx, gfx_data, GFX_SIZE, VIA_POINTER+EXACT
+    .long   file_sounds, sound_data, SOUNDS_SIZE, VIA_POINTER+EXACT
+    .long   file_font, font, FONT_MAX, 0
+    .long   file_levels, levels, LEVELS_MAX, 0
+    .long   file_scores, scores, HS_ROWS*HS_ROW, EXACT
+    .long   0
 file_gfx:       .asciz  "Data/gfx"
 file_sounds:    .asciz  "Data/sounds"
 file_font:      .asciz  "Data/font"

@@ -56,7 +56,7 @@ key_handler:
 | Reads the controls into D0: bit 0 up, 1 down, 2 left, 3 right, 4 fire
 | (held), from the joystick in port 2 or the cursor keys and space.
 read_controls:
-    movem.l %d1-%d2/%a0,-(%sp)
+    movem.l %d1-%d2/%a0-%a1,-(%sp)
     moveq   #0,%d0
     move.w  CUSTOM+JOY1DAT,%d1
     btst    #1,%d1
@@ -77,23 +77,17 @@ read_controls:
 4:  btst    #7,CIAA_PRA
     bne     5f
     bset    #4,%d0                      | fire: the line is low when pressed
-5:  lea     keys,%a0
-    tst.b   KEY_UP(%a0)
-    beq     6f
-    bset    #0,%d0
-6:  tst.b   KEY_DOWN(%a0)
-    beq     7f
-    bset    #1,%d0
-7:  tst.b   KEY_LEFT(%a0)
-    beq     8f
-    bset    #2,%d0
-8:  tst.b   KEY_RIGHT(%a0)
-    beq     9f
-    bset    #3,%d0
-9:  tst.b   KEY_SPACE(%a0)
+5:  lea     key_bits,%a1                | then the keys that do the same
+    lea     keys,%a0
+6:  moveq   #0,%d1
+    move.b  (%a1)+,%d1                  | key code, or 0 at the end
     beq     10f
-    bset    #4,%d0
-10: movem.l (%sp)+,%d1-%d2/%a0
+    move.b  (%a1)+,%d2                  | its bit
+    tst.b   0(%a0,%d1.w)
+    beq     6b
+    bset    %d2,%d0
+    bra     6b
+10: movem.l (%sp)+,%d1-%d2/%a0-%a1
     rts
 
 | Z clear when key D0 was pressed since the last call for it.
@@ -126,6 +120,7 @@ fire_pressed:
 
     .data
 input_name:     .asciz  "input.device"
+key_bits:       .byte   KEY_UP, 0, KEY_DOWN, 1, KEY_LEFT, 2, KEY_RIGHT, 3, KEY_SPACE, 4, 0
 
     .bss
     .balign 4

@@ -75,31 +75,24 @@ copy_request:
     movem.l (%sp)+,%a0-%a1
     rts
 
-| Plays effect D0 (SND_SPARK, SND_BURST or SND_LOST) on its channel.
+| The effects: each plays on its channel's request, from its place in
+| Data/sounds, at its period.
 play_spark:
-    lea     sfx_req0,%a1
-    move.l  #SND_SPARK,%d0
-    move.l  #SND_SPARK_LEN,%d1
-    move.w  #254,IOA_PERIOD(%a1)
+    lea     effect_spark,%a0
     bra     play_effect
 play_burst:
-    lea     sfx_req1,%a1
-    move.l  #SND_BURST,%d0
-    move.l  #SND_BURST_LEN,%d1
-    move.w  #428,IOA_PERIOD(%a1)
+    lea     effect_burst,%a0
     bra     play_effect
 play_lost:
-    lea     sfx_req1,%a1
-    move.l  #SND_LOST,%d0
-    move.l  #SND_LOST_LEN,%d1
-    move.w  #428,IOA_PERIOD(%a1)
-| A1 = the channel's request with its period set, D0 = offset in
-| Data/sounds, D1 = length. Keeps every register but D0-D1/A0-A1.
+    lea     effect_lost,%a0
+| A0 = the effect: its request, offset, length and period. Keeps every
+| register but D0-D1/A0-A1.
 play_effect:
     movem.l %d3-%d4/%a2/%a6,-(%sp)
-    movea.l %a1,%a2
-    move.l  %d0,%d3
-    move.l  %d1,%d4
+    movea.l (%a0)+,%a2
+    move.l  (%a0)+,%d3
+    move.l  (%a0)+,%d4
+    move.w  (%a0),IOA_PERIOD(%a2)
     movea.l ExecBase.w,%a6
     tst.b   IOA_SIZE(%a2)               | sent before?
     beq     1f
@@ -162,7 +155,13 @@ tune_frame:
     .data
 audio_name:     .asciz  "audio.device"
 sfx_channels:   .byte   SFX_CHANNELS
-    .balign 2
+    .balign 4
+effect_spark:   .long   sfx_req0, SND_SPARK, SND_SPARK_LEN
+                .word   254
+effect_burst:   .long   sfx_req1, SND_BURST, SND_BURST_LEN
+                .word   428
+effect_lost:    .long   sfx_req1, SND_LOST, SND_LOST_LEN
+                .word   428
 | The tune: 32 steps of Paula periods for a 32-byte wave (0 rests), a
 | slow rising and falling figure in A minor.
 tune:
