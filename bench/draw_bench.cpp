@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "runtime/amiga.h"
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 
 namespace {
 

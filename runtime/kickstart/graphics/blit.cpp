@@ -6,8 +6,8 @@
 
 #include "runtime/amiga.h"
 #include "runtime/kickstart/graphics/draw.h"
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_gfx.h"
+#include "runtime/kickstart/core/hle.h"
+#include "runtime/kickstart/graphics/gfx.h"
 #include "runtime/mem.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "runtime/amiga.h"
 #include "runtime/kickstart/graphics/draw.h"
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_gfx.h"
+#include "runtime/kickstart/core/hle.h"
+#include "runtime/kickstart/graphics/gfx.h"
 
 namespace {
 

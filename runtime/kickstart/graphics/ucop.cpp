@@ -2,8 +2,8 @@
 // CopList block's CopPtr, CBump moves past it; MakeVPort reads the blocks.
 #include "runtime/amiga.h"
 #include "runtime/kickstart/graphics/draw.h"
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_gfx.h"
+#include "runtime/kickstart/core/hle.h"
+#include "runtime/kickstart/graphics/gfx.h"
 
 namespace {
 

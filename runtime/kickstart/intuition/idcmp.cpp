@@ -3,9 +3,9 @@
 // intuition's input handler and the vertical-blank work; replied messages
 // come back to the WindowPort and are freed there.
 #include "runtime/amiga.h"
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_gfx.h"
-#include "runtime/kickstart/hle_libs.h"
+#include "runtime/kickstart/core/hle.h"
+#include "runtime/kickstart/graphics/gfx.h"
+#include "runtime/kickstart/core/libs.h"
 #include "runtime/kickstart/intuition/intuition.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // stacked into ViewLord, the View intuition shows.
 #include "runtime/amiga.h"
 #include "runtime/kickstart/graphics/draw.h"
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_gfx.h"
-#include "runtime/kickstart/hle_libs.h"
+#include "runtime/kickstart/core/hle.h"
+#include "runtime/kickstart/graphics/gfx.h"
+#include "runtime/kickstart/core/libs.h"
 #include "runtime/kickstart/intuition/intuition.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // window's layer, with its ports for IDCMP messages and their replies.
 #include "runtime/amiga.h"
 #include "runtime/kickstart/graphics/draw.h"
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_gfx.h"
+#include "runtime/kickstart/core/hle.h"
+#include "runtime/kickstart/graphics/gfx.h"
 #include "runtime/kickstart/intuition/intuition.h"
 
 namespace {

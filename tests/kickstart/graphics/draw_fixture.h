@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/amiga.h"
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 #include "tests/kickstart/exec_fixture.h"
 
 constexpr uint32_t DRAW_BM = 0x60000, DRAW_RP = 0x60100, DRAW_LAYER = 0x60200, DRAW_REGION = 0x60300,

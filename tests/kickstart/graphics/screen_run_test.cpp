@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/png.h"
+#include "host/util/png.h"
 #include "tests/kickstart/graphics/draw_fixture.h"
 
 namespace {

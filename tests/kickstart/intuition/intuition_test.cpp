@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "runtime/amiga.h"
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_libs.h"
+#include "runtime/kickstart/core/hle.h"
+#include "runtime/kickstart/core/libs.h"
 #include "tests/kickstart/exec_fixture.h"
 
 namespace {
