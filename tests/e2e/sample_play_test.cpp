@@ -40,6 +40,14 @@ const uint8_t* find_tag(const uint8_t* ram, size_t size) {
     return nullptr;
 }
 
+// The tagged state's first byte, wherever the game was loaded.
+uint8_t* state_bytes(Machine* m) {
+    const uint8_t* p = find_tag(m->slow, AMIGA_SLOW_SIZE);
+    if (p) return m->slow + (p - m->slow);
+    p = find_tag(m->chip, AMIGA_CHIP_SIZE);
+    return p ? m->chip + (p - m->chip) : nullptr;
+}
+
 bool game_state(const Machine* m, GameState* g) {
     const uint8_t* p = find_tag(m->slow, AMIGA_SLOW_SIZE);
     if (!p) p = find_tag(m->chip, AMIGA_CHIP_SIZE);
@@ -108,6 +116,13 @@ Played play(const std::string& script) {
                 for (int x = 0; x < 320; x++) shot.picture.push_back(denise_capture(m, x, y));
             if (std::string(s.shot_name) == "aimed") r.left_peak_before_fire = peak;
             r.shots[s.shot_name] = shot;
+            // A shot named "rich" also hands the player 3000 points, more
+            // than the table's best, as the game keeps them: big-endian.
+            uint8_t* state = state_bytes(m);
+            if (std::string(s.shot_name) == "rich" && state) {
+                const uint8_t score[4] = {0, 0, 3000 >> 8, 3000 & 0xFF};
+                std::memcpy(state, score, 4);
+            }
         } else if (step == 4) {
             return r;
         } else if (step != 2 && step != 3) {
@@ -217,20 +232,35 @@ namespace {
 // handler), then left alone: three orbs land, the game ends and the title
 // comes back on its own.
 TEST(SamplePlay, KeysStartAndSteerAndTheGameEndsBackAtTheTitle) {
-    Played r = play("wait 50\nkey return\nwait 5\nshot keyed\nkey left\nkey left\nkey left\nkey left\nwait 2\n"
-                    "wait 10\nshot steered\nwait 1700\nshot over\nwait 200\nshot again\n");
-    for (const char* name : {"keyed", "steered", "over", "again"}) ASSERT_EQ(r.shots.count(name), 1u) << name;
-    const Shot &keyed = r.shots["keyed"], &steered = r.shots["steered"], &over = r.shots["over"],
-               &again = r.shots["again"];
+    Played r = play("wait 50\nshot title\nkey return\nwait 5\nshot keyed\nkey left\nkey left\nkey left\nkey left\n"
+                    "wait 2\nwait 10\nshot steered\nshot rich\nwait 1700\nshot over\nwait 200\nshot again\n");
+    for (const char* name : {"title", "keyed", "steered", "over", "again"})
+        ASSERT_EQ(r.shots.count(name), 1u) << name;
+    const Shot &title = r.shots["title"], &keyed = r.shots["keyed"], &steered = r.shots["steered"],
+               &over = r.shots["over"], &again = r.shots["again"];
     const int X = 9, Y = 2;
     EXPECT_EQ(keyed.game.mode, PLAY);
     EXPECT_EQ(keyed.at(X + 152 + 7, Y + 226), 0xFFBB33u) << "the ship in the middle";
     EXPECT_EQ(steered.at(X + 140 + 7, Y + 226), 0xFFBB33u) << "four taps of Left: 12 pixels";
     EXPECT_EQ(over.game.mode, OVER);
     EXPECT_EQ(over.game.lives, 0);
+    EXPECT_EQ(over.game.score, 3000u);
     EXPECT_EQ(over.at(X + 125, Y + 114), 0xFFDD44u) << "the G of GAME OVER";
+    EXPECT_EQ(over.at(X + 70, Y + 134), 0xDD66BBu) << "the A of A NEW BRIGHTEST KEEPER!";
     EXPECT_EQ(again.game.mode, TITLE);
-    EXPECT_EQ(again.colours, 22);
+
+    // The table on the title page: 3000 entered at the top, the others one
+    // row down. Rows are 14 lines apart, their digits and names at 136-215
+    // in white over the sky, whose bands differ from row to row.
+    auto ink = [&](const Shot& s, int row, int x, int y) { return s.at(X + x, Y + 118 + 14 * row + y) == 0xFFFFFF; };
+    auto row_differs = [&](const Shot& a, int row_a, const Shot& b, int row_b) {
+        int diff = 0;
+        for (int y = 0; y < 8; y++)
+            for (int x = 136; x < 216; x++) diff += ink(a, row_a, x, y) != ink(b, row_b, x, y);
+        return diff;
+    };
+    EXPECT_NE(row_differs(again, 0, title, 0), 0) << "a new best score";
+    for (int row = 1; row < 5; row++) EXPECT_EQ(row_differs(again, row, title, row - 1), 0) << "row " << row;
 }
 
 }  // namespace
