@@ -22,6 +22,9 @@ struct Font {
     const uint8_t* kern;   // words, or nullptr
 };
 
+// Points this far out lie outside every bitmap and layer.
+constexpr int64_t FAR = 1 << 24;
+
 struct Glyph {
     uint32_t offset, width;
     int32_t kern, advance;
@@ -70,8 +73,9 @@ uint32_t read_string(Machine* m, uint32_t string, uint32_t count, uint8_t* out) 
     return count;
 }
 
-int32_t length(const Font& f, int32_t spacing, const uint8_t* s, uint32_t count) {
-    int32_t total = 0;
+// 65,535 characters of word-sized advances can pass 32 bits.
+int64_t length(const Font& f, int32_t spacing, const uint8_t* s, uint32_t count) {
+    int64_t total = 0;
     for (uint32_t i = 0; i < count; i++) {
         Glyph g = glyph(f, s[i]);
         total += spacing + g.kern + g.advance;
@@ -116,13 +120,14 @@ void draw_text(Machine* m, uint32_t rp, uint32_t string, uint32_t count) {
     if (!draw_open(m, rp, &c)) return;
     count = read_string(m, string, count & 0xFFFF, s);
     int32_t spacing = gfx_sext16(hle_r16(m, rp + RP_TXSPACING));
-    int32_t x = gfx_sext16(hle_r16(m, rp + RP_CPX));
+    int64_t x = gfx_sext16(hle_r16(m, rp + RP_CPX));
     int32_t top = gfx_sext16(hle_r16(m, rp + RP_CPY)) - f.baseline;
     uint32_t fg = hle_r8(m, rp + RP_FGPEN);
     bool comp = (mode & 3) == COMPLEMENT;
     if ((mode & 3) == JAM2) {
-        int32_t width = length(f, spacing, s, count);
-        if (width > 0 && f.ysize > 0) draw_fill(&c, x, top, x + width - 1, top + f.ysize - 1, hle_r8(m, rp + RP_BGPEN), false);
+        int64_t width = std::min<int64_t>(length(f, spacing, s, count), FAR);
+        if (width > 0 && f.ysize > 0)
+            draw_fill(&c, int32_t(x), top, int32_t(x + width - 1), top + f.ysize - 1, hle_r8(m, rp + RP_BGPEN), false);
     }
     const uint32_t row_bits = uint32_t(f.modulo) * 8;
     for (uint32_t i = 0; i < count; i++) {
@@ -131,14 +136,15 @@ void draw_text(Machine* m, uint32_t rp, uint32_t string, uint32_t count) {
         // Bits past the end of a row belong to no glyph: they are not drawn,
         // so a bad location never reads past the font's data.
         uint32_t width = g.offset < row_bits ? std::min(g.width, row_bits - g.offset) : 0;
+        if (x < -FAR || x > FAR) width = 0;  // nowhere near any bitmap
         for (int32_t r = 0; r < f.ysize; r++) {
             const uint8_t* row = f.data + r * f.modulo;
             for (uint32_t b = 0; b < width; b++) {
                 uint32_t bit = g.offset + b;
-                if (row[bit >> 3] & (0x80 >> (bit & 7))) draw_pixel(&c, x + int32_t(b), top + r, fg, comp);
+                if (row[bit >> 3] & (0x80 >> (bit & 7))) draw_pixel(&c, int32_t(x) + int32_t(b), top + r, fg, comp);
             }
         }
         x += g.advance + spacing;
     }
-    hle_w16(m, rp + RP_CPX, uint32_t(x));
+    hle_w16(m, rp + RP_CPX, uint32_t(x & 0xFFFF));
 }

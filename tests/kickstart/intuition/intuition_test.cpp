@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <functional>
 
+#include "host/util/png.h"
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
@@ -177,6 +180,42 @@ TEST_F(Intuition, ScreensStackFrontToBackAndCutTheOnesBehind) {
     EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
 }
 
+TEST_F(Intuition, TheDisplayShowsTheBackScreenDownToThreeLinesAboveTheFront) {
+    uint32_t back = open_screen(0, 0, 320, 256, 1);
+    uint32_t front = open_screen(0, 100, 320, 156, 1);
+    auto colour = [&](uint32_t s, uint32_t n, uint32_t r, uint32_t g, uint32_t b) {
+        c.a[0] = s + 44;
+        c.d[0] = n;
+        c.d[1] = r;
+        c.d[2] = g;
+        c.d[3] = b;
+        call_vector(m, 1, 288);  // SetRGB4
+    };
+    colour(back, 0, 0, 0, 15);
+    colour(back, 1, 15, 0, 0);
+    colour(front, 0, 0, 15, 0);
+    colour(front, 1, 15, 15, 0);
+    for (uint32_t s : {back, front}) {
+        c.a[1] = s + 84;
+        c.d[0] = 1;
+        call_vector(m, 1, 234);  // SetRast the screen's own RastPort
+    }
+    c.pc = 0x1564;              // back to the boot block's idle loop
+    hle_w16(m, 0xDFF096, 0x8100);  // bitplane DMA, which the boot block's return turns on
+    run_frames(m, 3);
+    ASSERT_EQ(m->fatal, 0) << m->fatal_msg;
+    auto shown = [&](int line) { return m->frame[2 * (line - 25)][2 * (129 + 10 - 120)]; };
+    EXPECT_EQ(shown(44), 0xFF0000u);
+    EXPECT_EQ(shown(44 + 96), 0xFF0000u) << "the back screen's last line";
+    EXPECT_NE(shown(44 + 97), 0xFF0000u) << "its planes end after 97 lines";
+    EXPECT_NE(shown(44 + 99), 0xFFFF00u);
+    EXPECT_EQ(shown(44 + 100), 0xFFFF00u) << "the front screen from its TopEdge on";
+    EXPECT_EQ(shown(44 + 255), 0xFFFF00u);
+    if (const char* dir = std::getenv("NUVARIS_SHOT_DIR")) {
+        EXPECT_EQ(sdl_png_write((std::string(dir) + "/two_screens.png").c_str(), m, sdl_capture), 0);
+    }
+}
+
 TEST_F(Intuition, AnUnrepliedTickIsTheOnlyOneInFlight) {
     uint32_t s = open_screen(0, 0, 320, 200, 2);
     uint32_t w = open_window(s, 0, 0, 320, 200, 0x1800, 0x400000);
@@ -243,6 +282,38 @@ TEST_F(Intuition, TheInputHandlerSendsOnlyWhatTheWindowAsksFor) {
     c.a[0] = EV;
     hle_int_input(m);
     EXPECT_EQ(queued(port), 2);
+    EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
+}
+
+TEST_F(Intuition, RememberKeysFreeTheirBlocksOrOnlyTheirNodes) {
+    constexpr uint32_t KEY = 0x72100;
+    hle_w32(m, KEY, 0);
+    uint32_t before = avail();
+    auto remember = [&](uint32_t size) {
+        c.a[0] = KEY;
+        c.d[0] = size;
+        c.d[1] = 0x10002;  // MEMF_CHIP | MEMF_CLEAR
+        return call(396);
+    };
+    uint32_t a = remember(100), b = remember(2000);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_LT(b, 0x80000u);
+    uint32_t node = hle_r32(m, KEY);
+    EXPECT_EQ(hle_r32(m, node + 8), b) << "the newest block heads the list";
+    EXPECT_EQ(hle_r32(m, node + 4), 2000u);
+    EXPECT_EQ(remember(0x7FFFFFFF), 0u) << "a block that cannot be had leaves the key as it was";
+    EXPECT_EQ(hle_r32(m, KEY), node);
+    c.a[0] = KEY;
+    c.d[0] = 0;
+    call(408);  // FreeRemember(key, FALSE): the blocks stay the game's
+    EXPECT_EQ(hle_r32(m, KEY), 0u);
+    EXPECT_EQ(avail(), before - 104 - 2000);
+    remember(64);
+    c.a[0] = KEY;
+    c.d[0] = 1;
+    call(408);
+    EXPECT_EQ(avail(), before - 104 - 2000);
     EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
 }
 
