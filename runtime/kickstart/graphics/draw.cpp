@@ -9,6 +9,7 @@
 #include "runtime/kickstart/graphics/draw.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/graphics/gfx.h"
+#include "runtime/kickstart/os/lvo.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void draw_line(Machine* m, uint32_t rp, int32_t x1, int32_t y1) {
     if (mode & INVERSVID) return mode_refused(m, "Draw", mode);
     static DrawContext c;
     if (!draw_open(m, rp, &c)) return;
-    int32_t x0 = gfx_sext16(hle_r16(m, rp + RP_CPX)), y0 = gfx_sext16(hle_r16(m, rp + RP_CPY));
+    int32_t x0 = gfx_sext16(hle_r16(m, rp + RP_CP_X)), y0 = gfx_sext16(hle_r16(m, rp + RP_CP_Y));
     uint32_t pen = hle_r8(m, rp + RP_FGPEN);
     bool comp = (mode & 3) == COMPLEMENT;
     int32_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
@@ -78,8 +79,8 @@ void draw_line(Machine* m, uint32_t rp, int32_t x1, int32_t y1) {
             y0 += sy;
         }
     }
-    hle_w16(m, rp + RP_CPX, uint32_t(x1));
-    hle_w16(m, rp + RP_CPY, uint32_t(y1));
+    hle_w16(m, rp + RP_CP_X, uint32_t(x1));
+    hle_w16(m, rp + RP_CP_Y, uint32_t(y1));
 }
 
 void rect_fill(Machine* m, uint32_t rp, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -166,7 +167,7 @@ uint8_t* draw_ram(Machine* m, uint32_t a, uint32_t bytes) {
 int draw_region_read(Machine* m, uint32_t region, DrawRect* out) {
     int32_t rx = gfx_sext16(hle_r16(m, region)), ry = gfx_sext16(hle_r16(m, region + 2));
     int n = 0;
-    for (uint32_t rr = hle_r32(m, region + REGION_RECT); rr; rr = hle_r32(m, rr + RR_NEXT)) {
+    for (uint32_t rr = hle_r32(m, region + RG_REGIONRECTANGLE); rr; rr = hle_r32(m, rr + RR_NEXT)) {
         if (n == DRAW_MAX_RECTS) {
             amiga_fatal(m, "graphics: a Region of more than %d rectangles", DRAW_MAX_RECTS);
             return -1;
@@ -207,13 +208,13 @@ bool draw_open(Machine* m, uint32_t rp, DrawContext* c) {
         }
     }
     if (uint32_t layer = hle_r32(m, rp + RP_LAYER)) {
-        c->ox = gfx_sext16(hle_r16(m, layer + LAYER_MINX));
-        c->oy = gfx_sext16(hle_r16(m, layer + LAYER_MINY));
+        c->ox = gfx_sext16(hle_r16(m, layer + LR_MINX));
+        c->oy = gfx_sext16(hle_r16(m, layer + LR_MINY));
         c->clip.x0 = std::max(c->clip.x0, c->ox);
         c->clip.y0 = std::max(c->clip.y0, c->oy);
-        c->clip.x1 = std::min(c->clip.x1, gfx_sext16(hle_r16(m, layer + LAYER_MAXX)));
-        c->clip.y1 = std::min(c->clip.y1, gfx_sext16(hle_r16(m, layer + LAYER_MAXY)));
-        if (uint32_t region = hle_r32(m, layer + LAYER_CLIPREGION)) {
+        c->clip.x1 = std::min(c->clip.x1, gfx_sext16(hle_r16(m, layer + LR_MAXX)));
+        c->clip.y1 = std::min(c->clip.y1, gfx_sext16(hle_r16(m, layer + LR_MAXY)));
+        if (uint32_t region = hle_r32(m, layer + LR_CLIPREGION)) {
             c->nrects = draw_region_read(m, region, c->rect);
             if (c->nrects < 0) return false;
         }
@@ -250,46 +251,96 @@ void draw_fill(const DrawContext* c, int32_t x0, int32_t y0, int32_t x1, int32_t
     }
 }
 
-int hle_draw_call(Machine* m, uint32_t offset) {
+namespace {
+
+constexpr HleResult DONE = HLE_RETURNED;
+int32_t w(uint32_t v) { return gfx_sext16(v); }
+
+HleResult blt_bitmap(Machine* m) {
     uint32_t* d = m->cpu.d;
     uint32_t* a = m->cpu.a;
-    auto w = [](uint32_t v) { return gfx_sext16(v); };
-    switch (offset) {
-    case 54: d[0] = draw_text_length(m, a[1], a[0], d[0]); return 0;
-    case 60: draw_text(m, a[1], a[0], d[0]); return 0;
-    case 66: draw_set_font(m, a[1], a[0]); return 0;
-    case 234: set_rast(m, a[1], d[0] & 0xFF); return 0;
-    case 240:  // Move
-        hle_w16(m, a[1] + RP_CPX, d[0]);
-        hle_w16(m, a[1] + RP_CPY, d[1]);
-        return 0;
-    case 246: draw_line(m, a[1], w(d[0]), w(d[1])); return 0;
-    case 300: blt_clear(m, a[1], d[0], d[1]); return 0;
-    case 306: rect_fill(m, a[1], w(d[0]), w(d[1]), w(d[2]), w(d[3])); return 0;
-    case 318: d[0] = uint32_t(read_pixel(m, a[1], w(d[0]), w(d[1]))); return 0;
-    case 324: d[0] = uint32_t(write_pixel(m, a[1], w(d[0]), w(d[1]))); return 0;
-    case 342: hle_w8(m, a[1] + RP_FGPEN, d[0]); return 0;
-    case 348: hle_w8(m, a[1] + RP_BGPEN, d[0]); return 0;
-    case 354: hle_w8(m, a[1] + RP_DRAWMODE, d[0]); return 0;
-    case 366: draw_cbump(m, a[1]); return 0;
-    case 372: draw_cmove(m, a[1], d[0], d[1]); return 0;
-    case 378: draw_cwait(m, a[1], d[0], d[1]); return 0;
-    case 504: region_call(m, "AndRectRegion", 0); return 0;
-    case 510: region_call(m, "OrRectRegion", 1); return 0;
-    case 516: d[0] = hle_alloc(m, REGION_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0); return 0;
-    case 522: region_call(m, "ClearRectRegion", 2); return 0;
-    case 528:  // ClearRegion and DisposeRegion of NULL: nothing to do
-        if (a[0]) draw_clear_region(m, a[0]);
-        return 0;
-    case 534:
-        if (a[0]) {
-            draw_clear_region(m, a[0]);
-            hle_free(m, a[0], REGION_SIZE);
-        }
-        return 0;
-    case 606:
-        draw_blt_bitmap_rastport(m, a[0], w(d[0]), w(d[1]), a[1], w(d[2]), w(d[3]), w(d[4]), w(d[5]), d[6] & 0xFF);
-        return 0;
-    default: return -1;
-    }
+    d[0] = draw_blt_bitmap(m, a[0], w(d[0]), w(d[1]), a[1], w(d[2]), w(d[3]), w(d[4]), w(d[5]), d[6] & 0xFF, d[7] & 0xFF);
+    return DONE;
 }
+
+HleResult blt_bitmap_rastport(Machine* m) {
+    uint32_t* d = m->cpu.d;
+    uint32_t* a = m->cpu.a;
+    draw_blt_bitmap_rastport(m, a[0], w(d[0]), w(d[1]), a[1], w(d[2]), w(d[3]), w(d[4]), w(d[5]), d[6] & 0xFF);
+    return DONE;
+}
+
+HleResult move(Machine* m) {
+    hle_w16(m, m->cpu.a[1] + RP_CP_X, m->cpu.d[0]);
+    hle_w16(m, m->cpu.a[1] + RP_CP_Y, m->cpu.d[1]);
+    return DONE;
+}
+
+HleResult rect(Machine* m) {
+    uint32_t* d = m->cpu.d;
+    rect_fill(m, m->cpu.a[1], w(d[0]), w(d[1]), w(d[2]), w(d[3]));
+    return DONE;
+}
+
+// A byte of the RastPort set from D0.
+template <uint32_t field>
+HleResult set_byte(Machine* m) {
+    hle_w8(m, m->cpu.a[1] + field, m->cpu.d[0]);
+    return DONE;
+}
+
+HleResult clear_region(Machine* m) {  // of NULL: nothing to do
+    if (m->cpu.a[0]) draw_clear_region(m, m->cpu.a[0]);
+    return DONE;
+}
+
+HleResult dispose_region(Machine* m) {
+    if (uint32_t r = m->cpu.a[0]) {
+        draw_clear_region(m, r);
+        hle_free(m, r, RG_SIZE);
+    }
+    return DONE;
+}
+
+const HleCall draw_calls[] = {
+    HLE_CALL(GFX, BltBitMap, blt_bitmap),
+    HLE_CALL(GFX, TextLength, [](Machine* m) {
+        m->cpu.d[0] = draw_text_length(m, m->cpu.a[1], m->cpu.a[0], m->cpu.d[0]);
+        return DONE;
+    }),
+    HLE_CALL(GFX, Text, [](Machine* m) { draw_text(m, m->cpu.a[1], m->cpu.a[0], m->cpu.d[0]); return DONE; }),
+    HLE_CALL(GFX, SetFont, [](Machine* m) { draw_set_font(m, m->cpu.a[1], m->cpu.a[0]); return DONE; }),
+    HLE_CALL(GFX, SetRast, [](Machine* m) { set_rast(m, m->cpu.a[1], m->cpu.d[0] & 0xFF); return DONE; }),
+    HLE_CALL(GFX, Move, move),
+    HLE_CALL(GFX, Draw, [](Machine* m) { draw_line(m, m->cpu.a[1], w(m->cpu.d[0]), w(m->cpu.d[1])); return DONE; }),
+    HLE_CALL(GFX, BltClear, [](Machine* m) { blt_clear(m, m->cpu.a[1], m->cpu.d[0], m->cpu.d[1]); return DONE; }),
+    HLE_CALL(GFX, RectFill, rect),
+    HLE_CALL(GFX, ReadPixel, [](Machine* m) {
+        m->cpu.d[0] = uint32_t(read_pixel(m, m->cpu.a[1], w(m->cpu.d[0]), w(m->cpu.d[1])));
+        return DONE;
+    }),
+    HLE_CALL(GFX, WritePixel, [](Machine* m) {
+        m->cpu.d[0] = uint32_t(write_pixel(m, m->cpu.a[1], w(m->cpu.d[0]), w(m->cpu.d[1])));
+        return DONE;
+    }),
+    HLE_CALL(GFX, SetAPen, set_byte<RP_FGPEN>),
+    HLE_CALL(GFX, SetBPen, set_byte<RP_BGPEN>),
+    HLE_CALL(GFX, SetDrMd, set_byte<RP_DRAWMODE>),
+    HLE_CALL(GFX, CBump, [](Machine* m) { draw_cbump(m, m->cpu.a[1]); return DONE; }),
+    HLE_CALL(GFX, CMove, [](Machine* m) { draw_cmove(m, m->cpu.a[1], m->cpu.d[0], m->cpu.d[1]); return DONE; }),
+    HLE_CALL(GFX, CWait, [](Machine* m) { draw_cwait(m, m->cpu.a[1], m->cpu.d[0], m->cpu.d[1]); return DONE; }),
+    HLE_CALL(GFX, AndRectRegion, [](Machine* m) { region_call(m, "AndRectRegion", 0); return DONE; }),
+    HLE_CALL(GFX, OrRectRegion, [](Machine* m) { region_call(m, "OrRectRegion", 1); return DONE; }),
+    HLE_CALL(GFX, NewRegion, [](Machine* m) {
+        m->cpu.d[0] = hle_alloc(m, RG_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
+        return DONE;
+    }),
+    HLE_CALL(GFX, ClearRectRegion, [](Machine* m) { region_call(m, "ClearRectRegion", 2); return DONE; }),
+    HLE_CALL(GFX, ClearRegion, clear_region),
+    HLE_CALL(GFX, DisposeRegion, dispose_region),
+    HLE_CALL(GFX, BltBitMapRastPort, blt_bitmap_rastport),
+};
+
+}  // namespace
+
+HleResult hle_draw_call(Machine* m, uint32_t offset) { return hle_run_call(m, draw_calls, offset); }

@@ -1,31 +1,16 @@
-// graphics.library's drawing half, shared by its source files: the field
-// offsets of RastPort, TextFont, Layer and Region, and the drawing context
-// that every drawing call builds from its RastPort.
+// graphics.library's drawing half, shared by its source files: the drawing
+// context that every drawing call builds from its RastPort, and the units
+// of text, blits, regions and user copper lists.
 #pragma once
 #include <cstdint>
 
-struct Machine;
+#include "runtime/kickstart/os/fields.h"
 
-// RastPort (100 bytes).
-constexpr uint32_t RP_LAYER = 0, RP_BITMAP = 4, RP_AREAPTRN = 8, RP_MASK = 24, RP_FGPEN = 25, RP_BGPEN = 26,
-                   RP_DRAWMODE = 28, RP_LINEPTRN = 34, RP_CPX = 36, RP_CPY = 38, RP_FONT = 52,
-                   RP_ALGOSTYLE = 56, RP_TXHEIGHT = 58, RP_TXWIDTH = 60, RP_TXBASELINE = 62, RP_TXSPACING = 64;
-constexpr uint32_t RP_SIZE = 100;
-// TextFont.
-constexpr uint32_t TF_YSIZE = 20, TF_FLAGS = 23, TF_XSIZE = 24, TF_BASELINE = 26, TF_LOCHAR = 32,
-                   TF_HICHAR = 33, TF_CHARDATA = 34, TF_MODULO = 38, TF_CHARLOC = 40, TF_CHARSPACE = 44,
-                   TF_CHARKERN = 48;
-constexpr uint32_t FPF_PROPORTIONAL = 0x20;
-// Layer (160 bytes): bounds and the clip region InstallClipRegion sets.
-constexpr uint32_t LAYER_RP = 12, LAYER_MINX = 16, LAYER_MINY = 18, LAYER_MAXX = 20, LAYER_MAXY = 22,
-                   LAYER_WINDOW = 40, LAYER_INFO = 68, LAYER_CLIPREGION = 126;
-constexpr uint32_t LAYER_SIZE = 160;
-// Region (12 bytes) and RegionRectangle (16 bytes).
-constexpr uint32_t REGION_RECT = 8, REGION_SIZE = 12;
-constexpr uint32_t RR_NEXT = 0, RR_PREV = 4, RR_BOUNDS = 8, RR_SIZE = 16;
+struct Machine;
 
 // Draw modes.
 constexpr uint32_t JAM1 = 0, JAM2 = 1, COMPLEMENT = 2, INVERSVID = 4;
+constexpr uint32_t FPF_PROPORTIONAL = 0x20;
 
 constexpr int DRAW_MAX_RECTS = 64;
 

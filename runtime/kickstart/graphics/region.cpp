@@ -29,12 +29,12 @@ int cut(const DrawRect& r, const DrawRect& c, DrawRect* out) {
 
 void free_rects(Machine* m, uint32_t region) {
     uint32_t steps = 0;
-    for (uint32_t rr = hle_r32(m, region + REGION_RECT); rr && hle_walk(m, &steps, region);) {
+    for (uint32_t rr = hle_r32(m, region + RG_REGIONRECTANGLE); rr && hle_walk(m, &steps, region);) {
         uint32_t next = hle_r32(m, rr + RR_NEXT);
         hle_free(m, rr, RR_SIZE);
         rr = next;
     }
-    hle_w32(m, region + REGION_RECT, 0);
+    hle_w32(m, region + RG_REGIONRECTANGLE, 0);
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ void draw_region_op(Machine* m, uint32_t region, uint32_t rectangle, int op) {
         hle_w16(m, rr + RR_BOUNDS + 2, uint32_t(out[i].y0 - b.y0));
         hle_w16(m, rr + RR_BOUNDS + 4, uint32_t(out[i].x1 - b.x0));
         hle_w16(m, rr + RR_BOUNDS + 6, uint32_t(out[i].y1 - b.y0));
-        hle_w32(m, prev ? prev + RR_NEXT : region + REGION_RECT, rr);
+        hle_w32(m, prev ? prev + RR_NEXT : region + RG_REGIONRECTANGLE, rr);
         prev = rr;
     }
 }

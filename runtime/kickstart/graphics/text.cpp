@@ -120,8 +120,8 @@ void draw_text(Machine* m, uint32_t rp, uint32_t string, uint32_t count) {
     if (!draw_open(m, rp, &c)) return;
     count = read_string(m, string, count & 0xFFFF, s);
     int32_t spacing = gfx_sext16(hle_r16(m, rp + RP_TXSPACING));
-    int64_t x = gfx_sext16(hle_r16(m, rp + RP_CPX));
-    int32_t top = gfx_sext16(hle_r16(m, rp + RP_CPY)) - f.baseline;
+    int64_t x = gfx_sext16(hle_r16(m, rp + RP_CP_X));
+    int32_t top = gfx_sext16(hle_r16(m, rp + RP_CP_Y)) - f.baseline;
     uint32_t fg = hle_r8(m, rp + RP_FGPEN);
     bool comp = (mode & 3) == COMPLEMENT;
     if ((mode & 3) == JAM2) {
@@ -146,5 +146,5 @@ void draw_text(Machine* m, uint32_t rp, uint32_t string, uint32_t count) {
         }
         x += g.advance + spacing;
     }
-    hle_w16(m, rp + RP_CPX, uint32_t(x & 0xFFFF));
+    hle_w16(m, rp + RP_CP_X, uint32_t(x & 0xFFFF));
 }

@@ -7,12 +7,11 @@
 
 namespace {
 
-constexpr uint32_t UCL_CURRENT = 8;
 
 // The UCopList's current CopList block; without one the instruction would
 // land in low memory (ExecBase's pointer lives at 4), so the call is refused.
 uint32_t current(Machine* m, const char* call, uint32_t ucl) {
-    uint32_t cl = ucl ? hle_r32(m, ucl + UCL_CURRENT) : 0;
+    uint32_t cl = ucl ? hle_r32(m, ucl + UCL_COPLIST) : 0;
     if (!cl) amiga_fatal(m, "%s on a UCopList without a CopList block", call);
     return cl;
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t IB = HLE_INTUITION_BASE;
 constexpr uint32_t VIEWLORD = IB + IB_VIEWLORD;
 constexpr uint32_t INPUT_HANDLERS = 0xC02E70;
-constexpr uint32_t RASINFO_SIZE = 12, BITMAP_SIZE = 40;
+constexpr uint32_t RASINFO_SIZE = 12;
 
 int32_t sw(Machine* m, uint32_t a) { return gfx_sext16(hle_r16(m, a)); }
 
@@ -24,7 +24,7 @@ uint32_t link_to(Machine* m, uint32_t screen) {
         uint32_t s = hle_r32(m, link);
         if (!s) return 0;
         if (s == screen) return link;
-        link = s + SC_NEXT;
+        link = s + SC_NEXTSCREEN;
     }
     return 0;
 }
@@ -35,7 +35,7 @@ bool unlink(Machine* m, const char* call, uint32_t screen) {
         if (!m->fatal) amiga_fatal(m, "%s(0x%06X): not an open screen", call, screen);
         return false;
     }
-    hle_w32(m, link, hle_r32(m, screen + SC_NEXT));
+    hle_w32(m, link, hle_r32(m, screen + SC_NEXTSCREEN));
     return true;
 }
 
@@ -45,14 +45,14 @@ void install_handler(Machine* m) {
     if (hle_r32(m, INT_HANDLER_NODE)) return;
     hle_enqueue(m, INPUT_HANDLERS, INT_HANDLER_NODE);
     hle_input_open(m);
-    hle_w16(m, HLE_INPUT_BASE + 32, hle_r16(m, HLE_INPUT_BASE + 32) + 1);
+    hle_w16(m, HLE_INPUT_BASE + LIB_OPENCNT, hle_r16(m, HLE_INPUT_BASE + LIB_OPENCNT) + 1);
 }
 
 }  // namespace
 
 uint32_t int_open_screen(Machine* m, uint32_t ns) {
     uint32_t type = hle_r16(m, ns + NS_TYPE);
-    int32_t left = sw(m, ns + NS_LEFT), top = sw(m, ns + NS_TOP), width = sw(m, ns + NS_WIDTH),
+    int32_t left = sw(m, ns + NS_LEFTEDGE), top = sw(m, ns + NS_TOPEDGE), width = sw(m, ns + NS_WIDTH),
             height = sw(m, ns + NS_HEIGHT), depth = sw(m, ns + NS_DEPTH);
     uint32_t modes = hle_r16(m, ns + NS_VIEWMODES), title = hle_r32(m, ns + NS_DEFAULTTITLE);
     if ((type & 0xF) != CUSTOMSCREEN) {
@@ -83,7 +83,7 @@ uint32_t int_open_screen(Machine* m, uint32_t ns) {
     uint32_t bm = s + SC_BITMAP;
     if (type & CUSTOMBITMAP) {
         uint32_t custom = hle_r32(m, ns + NS_CUSTOMBITMAP);
-        for (uint32_t i = 0; i < BITMAP_SIZE; i += 2) hle_w16(m, bm + i, hle_r16(m, custom + i));
+        for (uint32_t i = 0; i < BM_SIZE; i += 2) hle_w16(m, bm + i, hle_r16(m, custom + i));
     } else {
         hle_w16(m, bm + BM_BYTESPERROW, ((uint32_t(width) + 15) >> 3) & 0xFFFE);
         hle_w16(m, bm + BM_ROWS, uint32_t(height));
@@ -97,8 +97,8 @@ uint32_t int_open_screen(Machine* m, uint32_t ns) {
             hle_w32(m, bm + BM_PLANES + 4 * uint32_t(i), plane);
         }
     }
-    hle_w16(m, s + SC_LEFT, uint32_t(left));
-    hle_w16(m, s + SC_TOP, uint32_t(top));
+    hle_w16(m, s + SC_LEFTEDGE, uint32_t(left));
+    hle_w16(m, s + SC_TOPEDGE, uint32_t(top));
     hle_w16(m, s + SC_WIDTH, uint32_t(width));
     hle_w16(m, s + SC_HEIGHT, uint32_t(height));
     hle_w16(m, s + SC_FLAGS, type | SHOWTITLE);
@@ -119,7 +119,7 @@ uint32_t int_open_screen(Machine* m, uint32_t ns) {
     hle_gfx_init_rastport(m, s + SC_RASTPORT);
     hle_w32(m, s + SC_RASTPORT + RP_BITMAP, bm);
 
-    hle_w32(m, s + SC_NEXT, hle_r32(m, IB + IB_FIRSTSCREEN));
+    hle_w32(m, s + SC_NEXTSCREEN, hle_r32(m, IB + IB_FIRSTSCREEN));
     hle_w32(m, IB + IB_FIRSTSCREEN, s);
     hle_w32(m, IB + IB_ACTIVESCREEN, s);
     install_handler(m);
@@ -151,8 +151,8 @@ void int_screen_depth(Machine* m, uint32_t s, bool front) {
     if (!unlink(m, front ? "ScreenToFront" : "ScreenToBack", s)) return;
     uint32_t link = IB + IB_FIRSTSCREEN, steps = 0;
     if (!front)
-        while (hle_r32(m, link) && hle_walk(m, &steps, IB + IB_FIRSTSCREEN)) link = hle_r32(m, link) + SC_NEXT;
-    hle_w32(m, s + SC_NEXT, hle_r32(m, link));
+        while (hle_r32(m, link) && hle_walk(m, &steps, IB + IB_FIRSTSCREEN)) link = hle_r32(m, link) + SC_NEXTSCREEN;
+    hle_w32(m, s + SC_NEXTSCREEN, hle_r32(m, link));
     hle_w32(m, link, s);
     int_rethink(m);
 }
@@ -161,14 +161,14 @@ void int_rethink(Machine* m) {
     hle_w32(m, VIEWLORD + VIEW_VIEWPORT, 0);
     int32_t limit = 0x7FFD, prev_top = 0x7FFF;
     uint32_t steps = 0;
-    for (uint32_t s = hle_r32(m, IB + IB_FIRSTSCREEN); s && hle_walk(m, &steps, IB); s = hle_r32(m, s + SC_NEXT)) {
-        int32_t top = sw(m, s + SC_TOP), height = sw(m, s + SC_HEIGHT);
+    for (uint32_t s = hle_r32(m, IB + IB_FIRSTSCREEN); s && hle_walk(m, &steps, IB); s = hle_r32(m, s + SC_NEXTSCREEN)) {
+        int32_t top = sw(m, s + SC_TOPEDGE), height = sw(m, s + SC_HEIGHT);
         if (top + height >= limit) height = prev_top - top - 3;
         if (height <= 0) continue;
         uint32_t vp = s + SC_VIEWPORT;
         hle_w16(m, vp + VP_DHEIGHT, uint32_t(height));
         hle_w16(m, vp + VP_DYOFFSET, uint32_t(top));
-        hle_w16(m, vp + VP_DXOFFSET, hle_r16(m, s + SC_LEFT));
+        hle_w16(m, vp + VP_DXOFFSET, hle_r16(m, s + SC_LEFTEDGE));
         hle_w32(m, vp + VP_NEXT, hle_r32(m, VIEWLORD + VIEW_VIEWPORT));
         hle_w32(m, VIEWLORD + VIEW_VIEWPORT, vp);
         prev_top = top;

@@ -26,7 +26,7 @@ uint32_t alloc(Machine* m, uint32_t size, const char* what) {
 // bitmap never needs refreshing.
 bool refused_flags(Machine* m, uint32_t nw, uint32_t flags) {
     uint32_t title = hle_r32(m, nw + NW_TITLE);
-    if (!(flags & BORDERLESS) || (flags & SYSTEM_GADGETS) || hle_r32(m, nw + NW_GADGETS) || (title && hle_r8(m, title))) {
+    if (!(flags & BORDERLESS) || (flags & SYSTEM_GADGETS) || hle_r32(m, nw + NW_FIRSTGADGET) || (title && hle_r8(m, title))) {
         amiga_fatal(m,
                     "OpenWindow: borders, a title or gadgets (flags 0x%08X) are not implemented; they need Kickstart's "
                     "ROM font (topaz)",
@@ -49,7 +49,7 @@ uint32_t int_open_window(Machine* m, uint32_t nw) {
         return 0;
     }
     if (refused_flags(m, nw, flags)) return 0;
-    int32_t left = sw(m, nw + NW_LEFT), top = sw(m, nw + NW_TOP), width = sw(m, nw + NW_WIDTH),
+    int32_t left = sw(m, nw + NW_LEFTEDGE), top = sw(m, nw + NW_TOPEDGE), width = sw(m, nw + NW_WIDTH),
             height = sw(m, nw + NW_HEIGHT);
     if (left < 0 || top < 0 || left + width > sw(m, screen + SC_WIDTH) || top + height > sw(m, screen + SC_HEIGHT)) {
         amiga_fatal(m, "OpenWindow: a %d x %d window at %d,%d does not fit its screen", width, height, left, top);
@@ -61,12 +61,12 @@ uint32_t int_open_window(Machine* m, uint32_t nw) {
     }
     uint32_t w = alloc(m, WD_SIZE, "a Window");
     uint32_t rp = w ? alloc(m, RP_SIZE, "a RastPort") : 0;
-    uint32_t layer = rp ? alloc(m, LAYER_SIZE, "a Layer") : 0;
-    uint32_t port = layer ? alloc(m, PORT_SIZE, "a WindowPort") : 0;
+    uint32_t layer = rp ? alloc(m, LR_SIZE, "a Layer") : 0;
+    uint32_t port = layer ? alloc(m, MP_SIZE, "a WindowPort") : 0;
     if (!port) return 0;
 
-    hle_w16(m, w + WD_LEFT, uint32_t(left));
-    hle_w16(m, w + WD_TOP, uint32_t(top));
+    hle_w16(m, w + WD_LEFTEDGE, uint32_t(left));
+    hle_w16(m, w + WD_TOPEDGE, uint32_t(top));
     hle_w16(m, w + WD_WIDTH, uint32_t(width));
     hle_w16(m, w + WD_HEIGHT, uint32_t(height));
     hle_w16(m, w + WD_GZZWIDTH, uint32_t(width));
@@ -77,26 +77,26 @@ uint32_t int_open_window(Machine* m, uint32_t nw) {
     hle_w16(m, w + WD_MAXHEIGHT, hle_r16(m, nw + NW_MAXHEIGHT));
     hle_w32(m, w + WD_FLAGS, flags);
     hle_w32(m, w + WD_TITLE, hle_r32(m, nw + NW_TITLE));
-    hle_w32(m, w + WD_SCREEN, screen);
+    hle_w32(m, w + WD_WSCREEN, screen);
     hle_w32(m, w + WD_RPORT, rp);
-    hle_w32(m, w + WD_LAYER, layer);
+    hle_w32(m, w + WD_WLAYER, layer);
     hle_w8(m, w + WD_DETAILPEN, hle_r8(m, nw + NW_DETAILPEN));
     hle_w8(m, w + WD_BLOCKPEN, hle_r8(m, nw + NW_BLOCKPEN));
     hle_w32(m, w + WD_WINDOWPORT, port);
     hle_w16(m, w + WD_MOUSEX, uint32_t(sw(m, screen + SC_MOUSEX) - left));
     hle_w16(m, w + WD_MOUSEY, uint32_t(sw(m, screen + SC_MOUSEY) - top));
 
-    hle_w8(m, port + 8, NT_MSGPORT);
-    hle_w8(m, port + 14, PA_IGNORE);
-    hle_new_list(m, port + 20, NT_MESSAGE);
+    hle_w8(m, port + LN_TYPE, NT_MSGPORT);
+    hle_w8(m, port + MP_FLAGS, PA_IGNORE);
+    hle_new_list(m, port + MP_MSGLIST, NT_MESSAGE);
 
-    hle_w32(m, layer + LAYER_RP, rp);
-    hle_w16(m, layer + LAYER_MINX, uint32_t(left));
-    hle_w16(m, layer + LAYER_MINY, uint32_t(top));
-    hle_w16(m, layer + LAYER_MAXX, uint32_t(left + width - 1));
-    hle_w16(m, layer + LAYER_MAXY, uint32_t(top + height - 1));
-    hle_w32(m, layer + LAYER_INFO, screen + SC_LAYERINFO);
-    hle_w32(m, layer + LAYER_WINDOW, w);
+    hle_w32(m, layer + LR_RP, rp);
+    hle_w16(m, layer + LR_MINX, uint32_t(left));
+    hle_w16(m, layer + LR_MINY, uint32_t(top));
+    hle_w16(m, layer + LR_MAXX, uint32_t(left + width - 1));
+    hle_w16(m, layer + LR_MAXY, uint32_t(top + height - 1));
+    hle_w32(m, layer + LR_LAYERINFO, screen + SC_LAYERINFO);
+    hle_w32(m, layer + LR_WINDOW, w);
 
     // A game finds its window's RastPort ready to draw with: pens, mask and
     // line pattern as InitRastPort leaves them.
@@ -114,7 +114,7 @@ uint32_t int_open_window(Machine* m, uint32_t nw) {
 }
 
 void int_close_window(Machine* m, uint32_t w) {
-    uint32_t screen = w ? hle_r32(m, w + WD_SCREEN) : 0;
+    uint32_t screen = w ? hle_r32(m, w + WD_WSCREEN) : 0;
     if (!screen || hle_r32(m, screen + SC_FIRSTWINDOW) != w) {
         amiga_fatal(m, "CloseWindow(0x%06X): not an open window", w);
         return;
@@ -124,10 +124,10 @@ void int_close_window(Machine* m, uint32_t w) {
         if (int_set_idcmp(m, w, 0) < 0) return;
     }
     int_free_messages(m, hle_r32(m, w + WD_WINDOWPORT));
-    hle_w32(m, screen + SC_FIRSTWINDOW, hle_r32(m, w + WD_NEXT));
+    hle_w32(m, screen + SC_FIRSTWINDOW, hle_r32(m, w + WD_NEXTWINDOW));
     if (hle_r32(m, IB + IB_ACTIVEWINDOW) == w) hle_w32(m, IB + IB_ACTIVEWINDOW, 0);
     hle_free(m, hle_r32(m, w + WD_RPORT), RP_SIZE);
-    hle_free(m, hle_r32(m, w + WD_LAYER), LAYER_SIZE);
-    hle_free(m, hle_r32(m, w + WD_WINDOWPORT), PORT_SIZE);
+    hle_free(m, hle_r32(m, w + WD_WLAYER), LR_SIZE);
+    hle_free(m, hle_r32(m, w + WD_WINDOWPORT), MP_SIZE);
     hle_free(m, w, WD_SIZE);
 }
