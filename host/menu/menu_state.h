@@ -74,6 +74,15 @@ struct MenuBrowser {
     char name[256];            // the name field
     bool focus_name;
     bool scroll_cursor;
+    bool backspace_held;
+    std::string replace;       // a state file that exists and was chosen once
+};
+
+// Where a pill was drawn in the last frame (pixels), by its id or label:
+// tests click them as a user would.
+struct MenuHit {
+    std::string id;
+    float x0, y0, x1, y1;
 };
 
 struct MenuState {
@@ -108,11 +117,13 @@ struct MenuState {
 
     uint32_t banner_time;
     uint32_t light_count, light_time;
-    bool welcome_hovered;      // the mouse was over the welcome box last frame
+    float welcome_rect[4];     // the welcome box of the last frame, pixels: x0 y0 x1 y1
+    uint32_t last_frame;       // clock of the last drawn frame
     bool scroll_top;           // scroll the page area to the top next frame
     uint32_t panel_colour;     // ImGui ABGR of the panel's background
     std::vector<StateFile> states;
     MenuBrowser browser;
+    std::vector<MenuHit> hits;
 };
 
 extern MenuState* menu;

@@ -215,6 +215,7 @@ static int run_frames(WindowLoop* w) {
 static void draw_and_pace(WindowLoop* w) {
     uint64_t t0 = sdl_pacing_now();
     sdl_video_draw(w->window, &machine);
+    if (sdl_window_probe.after_picture) sdl_window_probe.after_picture(w, sdl_window_probe.user);
     sdl_pacing_advance(&w->pacing);
     sdl_menu_render(w->window);
     if (sdl_window_probe.after_draw) sdl_window_probe.after_draw(w, sdl_window_probe.user);

@@ -41,12 +41,13 @@ struct WindowLoop {
 
 // Called at fixed points of every iteration when set: before the events
 // are taken, once they and the host state are done (before the frame),
-// after the emulated frames (and the audio push), and after the picture
-// and the menu are drawn, before the swap.
+// after the emulated frames (and the audio push), after the game picture
+// is drawn, and after the menu is drawn over it, before the swap.
 struct WindowProbe {
     void (*before_events)(WindowLoop* loop, void* user);
     void (*before_frame)(WindowLoop* loop, void* user);
     void (*after_frame)(WindowLoop* loop, void* user);
+    void (*after_picture)(WindowLoop* loop, void* user);
     void (*after_draw)(WindowLoop* loop, void* user);
     void* user;
 };

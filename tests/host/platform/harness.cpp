@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "host/media/disks.h"
+#include "host/menu/menu_state.h"
 #include "host/app/host.h"
 #include "host/platform/gl.h"
 #include "runtime/amiga.h"
@@ -43,8 +44,17 @@ int Harness::run() {
         if (current->quit_after && iteration == current->quit_after) push_quit();
         call(current->before_events, w);
     };
-    sdl_window_probe.before_frame = [](WindowLoop* w, void*) { call(current->before_frame, w); };
+    sdl_window_probe.before_frame = [](WindowLoop* w, void*) {
+        // The menu draws over the picture; tests of the bare picture hide
+        // what it shows over a running game.
+        if (current->no_overlays && menu) {
+            menu->welcome_on = menu->banner_on = menu->disk_light = false;
+            menu->notes.clear();
+        }
+        call(current->before_frame, w);
+    };
     sdl_window_probe.after_frame = [](WindowLoop* w, void*) { call(current->after_frame, w); };
+    sdl_window_probe.after_picture = [](WindowLoop* w, void*) { call(current->after_picture, w); };
     sdl_window_probe.after_draw = [](WindowLoop* w, void*) {
         call(current->after_draw, w);
         iteration++;

@@ -15,8 +15,9 @@ struct Harness {
     std::string pref;                 // the preference folder, made empty
     std::vector<std::string> args;    // after --pref: images and options
     // Each gets the loop and the iteration's number (from 0).
-    std::function<void(WindowLoop*, int)> before_events, before_frame, after_frame, after_draw;
+    std::function<void(WindowLoop*, int)> before_events, before_frame, after_frame, after_picture, after_draw;
     int quit_after = 0;               // push a quit event at this iteration (0: never)
+    bool no_overlays = false;         // hide the menu's welcome box, banner, notes and disk light
 
     explicit Harness(const std::string& name);
     // sdl_main with the arguments; its exit status.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,10 +55,11 @@ void expect_plain(const std::vector<uint32_t>& px, int W, int H, const VideoRect
 TEST(Window, PlainPictureIsTheFrameAndKeepsItsScaleWhenResized) {
     NEED_DISPLAY();
     Harness h("plain");
+    h.no_overlays = true;
     write_text(h.pref + "settings.ini", "scale=integer\n");
     h.args = {JOYPROBE};
     int checked = 0, started = -1;
-    h.after_draw = [&](WindowLoop* w, int n) {
+    h.after_picture = [&](WindowLoop* w, int n) {
         if (started < 0 && probe_count() > 5) started = n;
         if (started < 0) {
             if (n > BOOT_LIMIT) push_quit();
@@ -74,7 +76,6 @@ TEST(Window, PlainPictureIsTheFrameAndKeepsItsScaleWhenResized) {
             expect_plain(px, W, H, r);
             std::filesystem::create_directories(PICTURES);
             write_png(std::string(PICTURES) + "/window-plain.png", px, W, H);
-            SDL_SetWindowSize(w->window, 1000, 800);
             checked++;
         } else if (checked == 1) {
             SDL_GL_GetDrawableSize(w->window, &W, &H);
@@ -91,6 +92,14 @@ TEST(Window, PlainPictureIsTheFrameAndKeepsItsScaleWhenResized) {
             checked++;
             push_quit();
         }
+    };
+    // What a user sees at the same moment: the menu's note over the picture.
+    h.after_draw = [&](WindowLoop* w, int n) {
+        if (n != started) return;
+        int W, H;
+        std::vector<uint32_t> px = read_window(w, &W, &H);
+        write_png(std::string(PICTURES) + "/window-plain-with-note.png", px, W, H);
+        SDL_SetWindowSize(w->window, 1000, 800);
     };
     EXPECT_EQ(h.run(), 0);
     EXPECT_EQ(checked, 2);
@@ -122,7 +131,7 @@ TEST(Window, CrtPictureIsBrightCurvedAndMasked) {
     write_text(h.pref + "settings.ini", "crt=1\n");
     bool checked = false;
     run_probe(h, [&](WindowLoop*, int k) { return k < 3; });
-    h.after_draw = [&](WindowLoop* w, int) {
+    h.after_picture = [&](WindowLoop* w, int) {
         if (checked || probe_count() < 4) return;
         checked = true;
         ASSERT_TRUE(sdl_video_crt_ready());
@@ -187,13 +196,14 @@ TEST(Window, CrtPictureIsBrightCurvedAndMasked) {
 TEST(Window, CrtSettingDrawsThePlainPictureWhenItsProgramFails) {
     NEED_DISPLAY();
     Harness h("crtfail");
+    h.no_overlays = true;
     write_text(h.pref + "settings.ini", "crt=1\n");
     VideoShader saved = sdl_video_shaders[0];
     sdl_video_shaders[0].text = "this is not a shader";
     sdl_video_shaders[0].length = 20;
     bool checked = false;
     run_probe(h, [&](WindowLoop*, int k) { return k < 2; });
-    h.after_draw = [&](WindowLoop* w, int) {
+    h.after_picture = [&](WindowLoop* w, int) {
         if (checked || probe_count() < 3) return;
         checked = true;
         EXPECT_FALSE(sdl_video_crt_ready());
@@ -403,6 +413,122 @@ TEST(Window, BadDropsAreReportedAndTheGameRunsOn) {
     EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
     EXPECT_NE(err.find("broken.adz"), std::string::npos) << err;
     EXPECT_NE(err.find("other.sav"), std::string::npos) << err;
+}
+
+TEST(Window, SettingsFromAnotherVersionAndTheRememberedDiskStartTheGame) {
+    NEED_DISPLAY();
+    Harness h("settings");
+    // Unknown keys, bad values, CR LF, a long dead path, binary garbage, and
+    // the disk remembered from an earlier run: the game boots without any
+    // image on the command line, and nothing of the file is lost.
+    std::string garbage("\x01\xff\x00zz=\x80\r\n", 9);
+    write_text(h.pref + "settings.ini", "future_key=keep me\r\ncrt=yes\r\nscale=integer\r\n" + garbage +
+                                            "disk.disk1=" + JOYPROBE + "\r\nold.path=" + std::string(1100, 'p') +
+                                            "\r\nstereo=original\r\n");
+    h.args = {"--no-crt", "--scale", "2"};
+    int booted = 0, size_ok = 0;
+    h.before_events = [&](WindowLoop* w, int n) {
+        if (n == 1) {
+            int W, H;
+            SDL_GL_GetDrawableSize(w->window, &W, &H);
+            size_ok = W == 640 && H == 512;
+            EXPECT_EQ(sdl_setting(SETTING_CRT), 0);
+            EXPECT_EQ(sdl_scale_forced(), 2);
+            EXPECT_EQ(sdl_setting(SETTING_STEREO), 0);
+        }
+        if (probe_count() > 2 && !booted) {
+            booted = 1;
+            push_key(SDL_SCANCODE_RETURN, true, KMOD_LALT); // a change, so the file is saved
+        }
+        if (booted && ++booted > 4) push_quit();
+        if (n > BOOT_LIMIT) push_quit();
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(h.run(), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(booted);
+    EXPECT_TRUE(size_ok) << "--scale 2 opens at twice the view";
+    EXPECT_NE(err.find("settings.ini: ignoring crt=yes"), std::string::npos);
+    std::string saved = slurp(h.pref + "settings.ini");
+    EXPECT_NE(saved.find("future_key=keep me\n"), std::string::npos);
+    EXPECT_NE(saved.find("old.path=" + std::string(1023 - 0, 'p').substr(0, 1000)), std::string::npos);
+    EXPECT_NE(saved.find("fullscreen=1"), std::string::npos);
+    EXPECT_NE(saved.find(std::string("disk.disk1=") + JOYPROBE), std::string::npos);
+}
+
+// The sound the loop queues, captured by SDL's disk driver, against the
+// ring: the file holds exactly the frames taken from the ring in order,
+// with only silence added where the device ran dry.
+void capture(const char* stereo, bool modern) {
+    Harness h(std::string("sound-") + stereo);
+    write_text(h.pref + "settings.ini", std::string("stereo=") + stereo + "\n");
+    std::string file = h.pref + "sound.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    std::vector<int16_t> sent;
+    // The crossfeed, from its published numbers, on the frames sent.
+    double x[2] = {}, cs[2] = {}, ct[2] = {};
+    auto mix = [&](int16_t l, int16_t r, int16_t* out) {
+        const double a0 = 0.040252368159273924, a1 = 0.9124428864011084, b0 = 0.9721383503893737,
+                     b1 = -0.8779114208568993, b2 = 0.8779114208568993, g = 0.812005663461717;
+        double in[2] = {double(l), double(r)};
+        for (int c = 0; c < 2; c++) {
+            ct[c] = b0 * in[c] + b1 * x[c] + b2 * ct[c];
+            cs[c] = a0 * in[c] + a1 * cs[c];
+            x[c] = in[c];
+        }
+        for (int c = 0; c < 2; c++) {
+            double v = g * (ct[c] + cs[1 - c]);
+            out[c] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+        }
+    };
+    run_probe(h, [&](WindowLoop*, int k) { return k < 100; });
+    h.after_frame = [&](WindowLoop* w, int) {
+            for (uint32_t i = 0; i < w->push.padded; i++) sent.insert(sent.end(), {0, 0});
+            uint32_t from = w->audio.consumed - w->push.sent;
+            for (uint32_t i = 0; i < w->push.sent; i++) {
+                const int16_t* f = machine.paula.samples[(from + i) & (PAULA_RING - 1)];
+                int16_t out[2] = {f[0], f[1]};
+                if (modern) mix(f[0], f[1], out);
+                sent.insert(sent.end(), {out[0], out[1]});
+            }
+        };
+    EXPECT_EQ(h.run(), 0);
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::string raw = slurp(file);
+    std::vector<int16_t> played(raw.size() / 2);
+    std::memcpy(played.data(), raw.data(), played.size() * 2);
+    auto strip = [](const std::vector<int16_t>& s) {
+        std::vector<int16_t> out;
+        for (size_t i = 0; i + 1 < s.size(); i += 2)
+            if (s[i] || s[i + 1]) out.insert(out.end(), {s[i], s[i + 1]});
+        return out;
+    };
+    std::vector<int16_t> want = strip(sent), got = strip(played);
+    ASSERT_GT(want.size(), 2u * 48000) << "the joyprobe plays for more than a second";
+    // The device stops with the window: the end of the queue may not play.
+    ASSERT_GT(got.size(), want.size() / 2);
+    ASSERT_LE(got.size(), want.size());
+    size_t first_bad = got.size();
+    for (size_t i = 0; i < got.size(); i++)
+        if (got[i] != want[i]) {
+            first_bad = i;
+            break;
+        }
+    EXPECT_EQ(first_bad, got.size()) << stereo << ": sample " << first_bad / 2;
+    bool right_silent = true;
+    for (size_t i = 1; i < got.size(); i += 2) right_silent = right_silent && std::abs(got[i]) < 20000;
+    EXPECT_TRUE(right_silent) << "channel 1 plays at half volume on the right";
+}
+
+TEST(WindowSound, OriginalIsTheRing) {
+    NEED_DISPLAY();
+    capture("original", false);
+}
+
+TEST(WindowSound, ModernIsTheRingCrossfed) {
+    NEED_DISPLAY();
+    capture("modern", true);
 }
 
 }  // namespace
