@@ -99,22 +99,20 @@ TEST(InitialCli, RunThenEndcliMarksTheCliEnded) {
 
 TEST(SampleGame, BootsAndRunsHeadless) {
     std::string dir = scratch_dir("sample");
-    std::string dump = dir + "/chip.bin";
-    ProgramResult r = run_program(SAMPLE_BIN, {"--headless", "--pref", dir + "/pref", "--frames", "200", "--dump",
-                                               dump, SAMPLE_DISK});
+    ProgramResult r = run_program(SAMPLE_BIN, {"--headless", "--pref", dir + "/pref", "--frames", "200", SAMPLE_DISK});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("dos: booted from DF0 (Sample); running S:Startup-Sequence"), std::string::npos);
     EXPECT_NE(r.out.find("dos: console: Sample game, built from source"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("nobody reads this line"), std::string::npos);
     EXPECT_NE(r.out.find("frames 200, instructions "), std::string::npos);
     EXPECT_NE(r.out.find("  dos -798: 2 calls"), std::string::npos);
-    EXPECT_NE(r.out.find("  graphics -270: "), std::string::npos);
-    // The game drew its checkerboard: a line of alternating 16-pixel squares.
-    std::string chip = read_file(dump);
-    ASSERT_EQ(chip.size(), 524288u);
-    std::string line;
-    for (int w = 0; w < 20; w++) line += (w % 2) ? std::string("\0\0", 2) : std::string("\xFF\xFF", 2);
-    EXPECT_NE(chip.find(line), std::string::npos);
+    // The game read its data from the disk and runs its frame loop.
+    for (const char* file : {"gfx\") DF0 1760", "sounds\") DF0 13832", "font\") DF0 772", "levels\") DF0 42",
+                             "scores\") DF0 40"})
+        EXPECT_NE(r.out.find(std::string("dos: Open(\"Data/") + file + " bytes"), std::string::npos) << file;
+    EXPECT_NE(r.out.find("  graphics -270: "), std::string::npos);  // WaitTOF
+    EXPECT_NE(r.out.find("  graphics -60: "), std::string::npos);   // Text
+    EXPECT_EQ(r.err.find("fatal"), std::string::npos) << r.err;
 }
 
 }  // namespace

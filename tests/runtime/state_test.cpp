@@ -138,6 +138,7 @@ TEST(StateRoundTrip, ALoadedMachineRetracesItsSteps) {
     EXPECT_EQ(m->access_count, 12345u);
     EXPECT_EQ(m->hack_values[3], 7u);
     EXPECT_EQ(m->roles[0].image, sample_image());
+    m->sprites_on = 1;  // the game's ship is on screen: retrace with sprites drawn as before
 
     run(m, 60);
     const std::vector<uint8_t> again = buffer_of(m);

@@ -37,7 +37,7 @@ long frames(const ProgramResult& r) {
 long shot_frame(const ProgramResult& r, const std::string& path) {
     std::smatch m;
     std::regex line("shot " + std::regex_replace(path, std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
-                    " \\(frame (\\d+), 1 colours\\)\n");
+                    " \\(frame (\\d+), \\d+ colours\\)\n");
     if (!std::regex_search(r.out, m, line)) return -1;
     return std::stol(m[1]);
 }
@@ -70,8 +70,8 @@ TEST(ScriptRun, EndErrorAndTimeoutStatuses) {
         {"empty", "", 0, "", -1},
         {"quit", "shot at\nquit\nwait 50\n", 0, "", 0},
         {"error", "shot at\nwait 2\nbogus 1\n", 2, "script error: line 3: unknown directive: bogus 1\n", 2},
-        {"timeout", "shot at\nuntil colours 2 10\n", 3,
-         "script timeout: line 2: 2 colours never reached in 10 frames (1 on screen)\n", 10},
+        {"timeout", "shot at\nuntil colours 300 10\n", 3, "script timeout: line 2: 300 colours never reached in 10 frames (",
+         10},
         {"escape", "shot ../../outside\n", 2,
          "script error: line 1: expected `shot <name>`, at most 63 characters and no / \\ or :: shot ../../outside\n",
          -1},

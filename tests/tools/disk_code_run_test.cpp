@@ -1,7 +1,7 @@
 // The code on the sample disk, run on the 68000 core against stand-in
 // library vectors: the bootblock must hand back dos.library's init address,
-// and C/Sample must open graphics.library, draw its checkerboard in the chip
-// memory it asked for and then wait for frames.
+// and C/Sample, finding none of its data files, must give up with
+// RETURN_FAIL rather than run on without them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -89,7 +89,7 @@ TEST(DiskCode, StandardBootblockReturnsDosInit) {
     }
 }
 
-TEST(DiskCode, SampleProgramDrawsItsCheckerboardAndWaitsForFrames) {
+TEST(DiskCode, SampleProgramStopsCleanlyWithoutItsData) {
     std::vector<uint8_t> program = tool_read(TOOLS_SAMPLE_PROGRAM);
     std::vector<ParsedHunk> hunks = hunk_parse(program);
     ASSERT_FALSE(hunks.empty());
@@ -101,40 +101,40 @@ TEST(DiskCode, SampleProgramDrawsItsCheckerboardAndWaitsForFrames) {
         ASSERT_LE(hunks[i].bytes.size(), 0x4000u);
         std::memcpy(&ram[base[i]], hunks[i].bytes.data(), hunks[i].bytes.size());
     }
+    // Every call only returns; the test answers: the libraries open, chip
+    // memory is granted, and dos finds no file.
+    constexpr uint32_t kDos = 0x2800;
     const std::map<uint32_t, std::string> calls = {
-        {kExec - 552, "OpenLibrary"}, {kExec - 198, "AllocMem"}, {kExec - 414, "CloseLibrary"},
-        {kGfx - 270, "WaitTOF"}};
+        {kExec - 552, "OpenLibrary"}, {kExec - 198, "AllocMem"}, {kDos - 30, "Open"}, {kDos - 42, "Read"}};
     for (auto& [address, name] : calls) poke16(address, 0x4E75);
     start_cpu(base[0]);
 
     std::vector<std::string> seen;
-    for (int step = 0; step < 500000 && seen.size() < 5; ++step) {
-        uint32_t pc = reg(M68K_REG_PC);
-        ASSERT_NE(pc, kReturn) << "the program returned";
-        auto call = calls.find(pc);
+    uint32_t chip = kChip;
+    int step = 0;
+    for (; step < 100000 && reg(M68K_REG_PC) != kReturn; ++step) {
+        auto call = calls.find(reg(M68K_REG_PC));
         if (call != calls.end()) {
             seen.push_back(call->second);
             if (call->second == "OpenLibrary") {
-                EXPECT_EQ(peek_string(reg(M68K_REG_A1)), "graphics.library");
-                m68k_set_reg(M68K_REG_D0, kGfx);
+                std::string name = peek_string(reg(M68K_REG_A1));
+                seen.back() += " " + name;
+                m68k_set_reg(M68K_REG_D0, name == "dos.library" ? kDos : kGfx);
             } else if (call->second == "AllocMem") {
-                EXPECT_EQ(reg(M68K_REG_D0), 320u / 8 * 256) << "one 320 x 256 bitplane";
-                EXPECT_TRUE(reg(M68K_REG_D1) & 2) << "MEMF_CHIP";
-                m68k_set_reg(M68K_REG_D0, kChip);
-            } else if (call->second == "WaitTOF") {
-                EXPECT_EQ(reg(M68K_REG_A6), kGfx);
+                EXPECT_TRUE(reg(M68K_REG_D1) & 2) << "MEMF_CHIP, for the blitter, sprites and Paula";
+                m68k_set_reg(M68K_REG_D0, chip);
+                chip += 0x10000;
+            } else if (call->second == "Open") {
+                seen.back() += " " + peek_string(reg(M68K_REG_D1));
+                EXPECT_EQ(reg(M68K_REG_A6), kDos);
+                m68k_set_reg(M68K_REG_D0, 0);
             }
         }
         m68k_execute(1);
     }
-    std::vector<std::string> expected = {"OpenLibrary", "AllocMem", "WaitTOF", "WaitTOF", "WaitTOF"};
+    ASSERT_EQ(reg(M68K_REG_PC), kReturn) << "the program did not return";
+    EXPECT_EQ(reg(M68K_REG_D0), 20u) << "RETURN_FAIL";
+    std::vector<std::string> expected = {"OpenLibrary graphics.library", "OpenLibrary dos.library", "AllocMem",
+                                         "AllocMem", "Open Data/gfx"};
     EXPECT_EQ(seen, expected);
-    int wrong = 0;
-    for (uint32_t line = 0; line < 256; ++line)
-        for (uint32_t column = 0; column < 20; ++column) {
-            uint32_t word = ram[kChip + line * 40 + column * 2] << 8 | ram[kChip + line * 40 + column * 2 + 1];
-            wrong += word != (((line / 16 + column) & 1) ? 0xFFFFu : 0u);
-        }
-    EXPECT_EQ(wrong, 0) << "words of the checkerboard that differ";
-    EXPECT_EQ(ram[kChip + 256 * 40], 0) << "drawn past the bitplane";
 }

@@ -46,3 +46,43 @@
 | dos.library, AmigaOS 2.0 argument parsing (provided at version 34 too)
     .equ    LVOReadArgs, -798
     .equ    LVOFreeArgs, -858
+
+| exec.library: signals, messages and devices
+    .equ    LVOAllocSignal, -330
+    .equ    LVOFreeSignal, -336
+    .equ    LVOGetMsg, -372
+    .equ    LVOOpenDevice, -444
+    .equ    LVOCloseDevice, -450
+    .equ    LVODoIO, -456
+    .equ    LVOSendIO, -462
+    .equ    LVOCheckIO, -468
+    .equ    LVOWaitIO, -474
+    .equ    LVOAbortIO, -480
+
+| graphics.library: display, sprites, drawing and user copper lists
+    .equ    LVOText, -60
+    .equ    LVOSetFont, -66
+    .equ    LVOLoadRGB4, -192
+    .equ    LVOInitRastPort, -198
+    .equ    LVOInitVPort, -204
+    .equ    LVOMrgCop, -210
+    .equ    LVOMakeVPort, -216
+    .equ    LVOSetRast, -234
+    .equ    LVOMove, -240
+    .equ    LVOSetRGB4, -288
+    .equ    LVORectFill, -306
+    .equ    LVOSetAPen, -342
+    .equ    LVOSetBPen, -348
+    .equ    LVOSetDrMd, -354
+    .equ    LVOInitView, -360
+    .equ    LVOCBump, -366
+    .equ    LVOCMove, -372
+    .equ    LVOCWait, -378
+    .equ    LVOInitBitMap, -390
+    .equ    LVOGetSprite, -408
+    .equ    LVOChangeSprite, -420
+    .equ    LVOMoveSprite, -426
+    .equ    LVOGetColorMap, -570
+
+| dos.library Open modes
+    .equ    MODE_OLDFILE, 1005
