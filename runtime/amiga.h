@@ -77,6 +77,7 @@ struct Machine {
     uint64_t cycles;        // 68000 clocks since boot
     uint64_t insns;
     uint64_t done;          // the chipset has been brought up to here
+    uint64_t next_event;    // the CPU need not bring it further before this (not saved)
     uint32_t frame_count;
     uint32_t in_step;       // the core is inside an instruction
     uint8_t started;

@@ -65,6 +65,10 @@ void interp_init(Machine* m) {
 int interp_run(Machine* m, int max, uint64_t until) {
     CpuState& c = m->cpu;
     load_core(c);
+    // Whatever native code or the host changed since the last slice is
+    // looked at before the first instruction.
+    m->next_event = 0;
+    uint64_t prev = m->done;  // where the chipset was last brought for the CPU
     for (int done = 0; done < max;) {
         if (m->cycles >= until || m->fatal) break;
         // A stopped CPU executes nothing; the frame loop wakes it.
@@ -75,7 +79,8 @@ int interp_run(Machine* m, int max, uint64_t until) {
         // The first instruction is never tested, so a hook that declined
         // to act lets its instruction run.
         if (done > 0 && m->hook_count && hook_at(m, pc)) break;
-        sched_catch_up(m, m->cycles);
+        sched_poll(m, prev, m->cycles);
+        prev = m->cycles;
         // An interrupt is taken (by the frame loop) only once it has been
         // pending across one whole instruction.
         int level = custom_ipl(m);
@@ -89,6 +94,8 @@ int interp_run(Machine* m, int max, uint64_t until) {
         done++;
         if (m68k_get_stopped()) break;
     }
+    // The frame loop brings the chipset on from here.
+    if (prev > m->done) sched_advance(m, prev);
     store_core(c);
     return c.stopped;
 }

@@ -16,7 +16,13 @@ constexpr uint32_t TRAP_END = 0xF20000;
 bool is_custom(uint32_t a) { return (a & 0xFFF000) == 0xDFF000; }
 bool is_cia(uint32_t a) { return (a >> 16) == 0xBF; }
 
-void catch_up(Machine* m) { sched_catch_up(m, amiga_now(m)); }
+// A register access sees the chipset at its own time. Whatever it changes
+// can move the chipset's next event, so the CPU looks again after it.
+void catch_up(Machine* m) {
+    if (m->in_step) sched_access(m, m->cycles, amiga_now(m));
+    else sched_catch_up(m, m->cycles);
+    m->next_event = 0;
+}
 
 void log_odd(Machine* m, uint32_t a) {
     amiga_log_once(m, 0x40000000, "word access at odd address 0x%06X", a);

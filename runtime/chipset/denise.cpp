@@ -81,8 +81,46 @@ void add_modulos(DeniseState& d) {
     d.fetch_end = -1;
 }
 
+// Bit patterns spread to bytes, so one lookup places a plane's bit in 8
+// (low resolution) or 4 (each high-resolution half) pixels at once. Byte j
+// of a value (in memory order) is the pixel at x + j.
+struct PlaneTables {
+    uint64_t lores[256];  // bit 7 - j of the index -> byte j
+    uint32_t even[256];   // bit 7 - 2j -> byte j: the first halves
+    uint32_t odd[256];    // bit 6 - 2j -> byte j: the second halves
+};
+
+constexpr PlaneTables make_plane_tables() {
+    PlaneTables t{};
+    for (int b = 0; b < 256; b++) {
+        for (int j = 0; j < 8; j++) t.lores[b] |= uint64_t(b >> (7 - j) & 1) << (8 * j);
+        for (int j = 0; j < 4; j++) {
+            t.even[b] |= uint32_t(b >> (7 - 2 * j) & 1) << (8 * j);
+            t.odd[b] |= uint32_t(b >> (6 - 2 * j) & 1) << (8 * j);
+        }
+    }
+    return t;
+}
+constexpr PlaneTables plane_tables = make_plane_tables();
+
+// The 16 bits of a plane's line from bit i on (bit i highest); bits past
+// the fetched words read as 0.
+inline uint32_t plane_bits(const uint16_t* w, int words, int i) {
+    int k = i >> 4;
+    uint32_t pair = uint32_t(w[k]) << 16 | (k + 1 < words ? w[k + 1] : 0u);
+    return pair >> (16 - (i & 15)) & 0xFFFF;
+}
+
+inline void or64(uint8_t* p, uint64_t v) {
+    uint64_t old;
+    std::memcpy(&old, p, 8);
+    old |= v;
+    std::memcpy(p, &old, 8);
+}
+
 // Playfield indices of positions [a, b) into idx (first half) and idx2
-// (second high-resolution half), one plane at a time.
+// (second high-resolution half), one plane at a time, 8 positions a step.
+// Both arrays have 8 bytes of room past b.
 void playfield_run(const DeniseState& d, int a, int b, uint8_t* idx, uint8_t* idx2) {
     std::memset(idx + a, 0, size_t(b - a));
     std::memset(idx2 + a, 0, size_t(b - a));
@@ -92,36 +130,48 @@ void playfield_run(const DeniseState& d, int a, int b, uint8_t* idx, uint8_t* id
     int mask = hires ? 7 : 15;
     int s1 = ((d.bplcon1 & 0xF) - d.scroll_delay) & mask;
     int s2 = ((d.bplcon1 >> 4 & 0xF) - d.scroll_delay) & mask;
-    int bits = 16 * d.fetch_words;
+    int words = d.fetch_words, bits = 16 * words;
+    const PlaneTables& t = plane_tables;
     for (int k = 0; k < planes; k++) {
         const uint16_t* w = d.planes[k];
         int base = d.pix_start + (k & 1 ? s2 : s1);
-        uint8_t bit = uint8_t(1 << k);
-        if (!hires) {
-            int lo = a > base ? a : base, hi = b < base + bits ? b : base + bits;
-            // A word at a time; words without set bits cost nothing.
-            for (int x = lo, i = lo - base; x < hi;) {
-                int n = 16 - (i & 15);
-                if (n > hi - x) n = hi - x;
-                uint32_t word = uint32_t(w[i >> 4]) << (i & 15) & 0xFFFF;
-                if (word)
-                    for (int j = 0; j < n; j++) idx[x + j] |= uint8_t((word >> (15 - j) & 1) << k);
-                x += n;
-                i += n;
+        int span = hires ? bits / 2 : bits;
+        int lo = a > base ? a : base, hi = b < base + span ? b : base + span;
+        for (int x = lo; x < hi; x += 8) {
+            int n = hi - x < 8 ? hi - x : 8;
+            uint32_t keep = 0xFF00u >> n & 0xFF;  // the first n of 8 pixels
+            if (!hires) {
+                uint32_t byte = plane_bits(w, words, x - base) >> 8 & keep;
+                if (byte) or64(idx + x, t.lores[byte] << k);
+                continue;
             }
-            continue;
-        }
-        int lo = a > base ? a : base, hi = b < base + bits / 2 ? b : base + bits / 2;
-        for (int x = lo; x < hi; x++) {
-            int i = 2 * (x - base);
-            if (w[i >> 4] << (i & 15) & 0x8000) idx[x] |= bit;
-            if (w[i >> 4] << ((i + 1) & 15) & 0x8000) idx2[x] |= bit;
+            uint32_t v = plane_bits(w, words, 2 * (x - base));
+            if (!v) continue;
+            uint32_t h = v >> 8, l = v & 0xFF;
+            uint64_t first = uint64_t(t.even[h]) | uint64_t(t.even[l]) << 32;
+            uint64_t second = uint64_t(t.odd[h]) | uint64_t(t.odd[l]) << 32;
+            uint64_t cut = n == 8 ? ~0ull : (1ull << (8 * n)) - 1;
+            or64(idx + x, (first & cut) << k);
+            or64(idx2 + x, (second & cut) << k);
         }
     }
 }
 
 inline uint32_t playfield_colour(const DeniseState& d, int p) {
     return p < 32 ? d.colour[p] : (d.colour[p & 31] >> 1) & 0x777777;
+}
+
+// The colours of the indices the current planes can make.
+int build_palette(const DeniseState& d, uint32_t* pal) {
+    int planes = d.fetch_state == 1 ? plane_count(d.bplcon0) : 0;
+    int n = 1 << planes;
+    for (int p = 0; p < n; p++) pal[p] = playfield_colour(d, p);
+    return n;
+}
+
+inline void put_pair(uint32_t* out, uint32_t first, uint32_t second) {
+    uint64_t v = uint64_t(first) | uint64_t(second) << 32;
+    std::memcpy(out, &v, 8);
 }
 
 void draw(Machine* m, DeniseState& d, int x0, int x1) {
@@ -133,20 +183,19 @@ void draw(Machine* m, DeniseState& d, int x0, int x1) {
         a = hs < x0 ? x0 : hs > x1 ? x1 : hs;
         b = he < a ? a : he > x1 ? x1 : he;
     }
-    for (int x = x0; x < a; x++) out[x][0] = out[x][1] = c0;
-    for (int x = b; x < x1; x++) out[x][0] = out[x][1] = c0;
+    for (int x = x0; x < a; x++) put_pair(out[x], c0, c0);
+    for (int x = b; x < x1; x++) put_pair(out[x], c0, c0);
     if (a >= b) return;
-    uint8_t idx[END_X], idx2[END_X], sidx[END_X], spair[END_X];
+    uint8_t idx[END_X + 8], idx2[END_X + 8], sidx[END_X], spair[END_X];
+    uint32_t pal[64];
+    build_palette(d, pal);
     playfield_run(d, a, b, idx, idx2);
     bool hires = d.bplcon0 & 0x8000;
     if (!denise_sprite_run(m, a, b, sidx, spair)) {
         if (hires) {
-            for (int x = a; x < b; x++) {
-                out[x][0] = playfield_colour(d, idx[x]);
-                out[x][1] = playfield_colour(d, idx2[x]);
-            }
+            for (int x = a; x < b; x++) put_pair(out[x], pal[idx[x]], pal[idx2[x]]);
         } else {
-            for (int x = a; x < b; x++) out[x][0] = out[x][1] = playfield_colour(d, idx[x]);
+            for (int x = a; x < b; x++) put_pair(out[x], pal[idx[x]], pal[idx[x]]);
         }
         return;
     }
@@ -155,10 +204,10 @@ void draw(Machine* m, DeniseState& d, int x0, int x1) {
         int s = sidx[x];
         bool front = s && spair[x] < pf2p;
         int p = idx[x];
-        out[x][0] = s && (front || !p) ? d.colour[s] : playfield_colour(d, p);
+        out[x][0] = s && (front || !p) ? d.colour[s] : pal[p];
         if (hires) {
             int p2 = idx2[x];
-            out[x][1] = s && (front || !p2) ? d.colour[s] : playfield_colour(d, p2);
+            out[x][1] = s && (front || !p2) ? d.colour[s] : pal[p2];
         } else {
             out[x][1] = out[x][0];
         }
@@ -245,6 +294,13 @@ void denise_render_to(Machine* m, int hpos) {
     int e = 2 * hpos + 1;
     if (e > END_X) e = END_X;
     if (e > d.draw_to) d.draw_to = e;
+}
+
+int denise_next_fetch(const Machine* m) {
+    const DeniseState& d = m->denise;
+    if (d.fetch_state != 0) return -1;
+    int wpg;
+    return fetch_start(d, &wpg);
 }
 
 void denise_end_line(Machine* m) {

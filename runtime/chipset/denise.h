@@ -59,6 +59,9 @@ void denise_begin_line(Machine* m, int line);
 // register change or at the line's end.
 void denise_render_to(Machine* m, int hpos);
 void denise_end_line(Machine* m);
+// The colour clock at which this line's bitplane fetch reads chip RAM, or
+// -1 when it is decided already.
+int denise_next_fetch(const Machine* m);
 // Playfield colour index 0-63 at line-buffer position x; half picks the
 // high-resolution half.
 int denise_playfield(const DeniseState& d, int x, int half);

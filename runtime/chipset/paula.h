@@ -65,6 +65,14 @@ struct PaulaState {
 void paula_audio_write(Machine* m, int channel, int reg, uint32_t value);
 void paula_dmacon_changed(Machine* m, uint32_t old_dmacon);
 void paula_audio_run(Machine* m, uint32_t ticks);
+// Colour clocks until the next byte of any playing channel (a fetch or a
+// buffer restart may follow it); UINT32_MAX when none plays.
+inline uint32_t paula_next_byte(const PaulaState& p) {
+    uint32_t n = UINT32_MAX;
+    for (const PaulaChannel& c : p.aud)
+        if (c.aud_on && c.aud_count < n) n = c.aud_count;
+    return n;
+}
 // The channel's DMA word fetch, restarting the buffer (and requesting the
 // channel's interrupt) when the last one ran out.
 void paula_fetch(Machine* m, int channel);
