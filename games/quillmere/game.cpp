@@ -1,5 +1,5 @@
 // Quillmere's definition: its disks and their roles, drives, view and keys.
-#include "host/catalogue.h"
+#include "host/media/catalogue.h"
 #include "runtime/game.h"
 
 bool quillmere_identify_disk1(const uint8_t* bytes, size_t size) {

@@ -1,7 +1,7 @@
 // The sample game's definition: one disk, built from source with the
 // project's tools, so the program runs on a fresh machine with no one
 // else's disks. Its catalogue row is generated from that disk at build time.
-#include "host/catalogue.h"
+#include "host/media/catalogue.h"
 #include "runtime/game.h"
 
 // Other builds of the disk are recognised by the track rows a user adds to

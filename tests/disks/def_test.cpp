@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "fixtures.h"
-#include "host/catalogue.h"
-#include "host/disks.h"
-#include "host/image.h"
+#include "host/media/catalogue.h"
+#include "host/media/disks.h"
+#include "host/media/image.h"
 
 // The definition this test program is built for.
 const SdlDump sdl_builtin_dumps[1] = {};

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/settings.h"
+#include "host/config/settings.h"
 
 namespace fs = std::filesystem;
 

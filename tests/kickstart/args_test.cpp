@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/amiga.h"
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 #include "tests/kickstart/hle_test_machine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "tests/runtime/hook_game.h"
 
 #include "runtime/amiga.h"
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 
 namespace {
 
