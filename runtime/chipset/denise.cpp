@@ -214,14 +214,119 @@ void draw(Machine* m, DeniseState& d, int x0, int x1) {
     }
 }
 
-// Draws what the beam has passed. Nothing that the drawing reads changes
+// The drawing inputs of positions [x0, x1) as they stand now.
+void record_run(const Machine* m, const DeniseState& d, DeniseRun& r, int x0, int x1) {
+    std::memset(&r, 0, sizeof r);  // keys are compared as bytes
+    r.x0 = int16_t(x0);
+    r.x1 = int16_t(x1);
+    r.bplcon0 = d.bplcon0;
+    r.bplcon1 = d.bplcon1;
+    r.bplcon2 = d.bplcon2;
+    r.diwstrt = d.diwstrt;
+    r.diwstop = d.diwstop;
+    r.fetch_state = int16_t(d.fetch_state);
+    r.visible = uint32_t(m->sprites_on != 0) | uint32_t(m->hide_pointer != 0) << 1;
+    std::memcpy(r.colour, d.colour, sizeof r.colour);
+    if (!m->sprites_on) return;
+    for (int n = 0; n < 8; n++) {
+        const DeniseSprite& s = d.sprite[n];
+        if (!s.armed) continue;
+        r.armed[n] = 1;
+        r.spr[n][0] = s.spr_pos;
+        r.spr[n][1] = s.spr_ctl;
+        r.spr[n][2] = s.spr_data;
+        r.spr[n][3] = s.spr_datb;
+    }
+}
+
+// Draws the recorded runs with the inputs each had, then puts the present
+// ones back.
+void replay(Machine* m, DeniseState& d, const DeniseLineKey& k) {
+    if (k.runs <= 0) return;
+    const uint16_t con0 = d.bplcon0, con1 = d.bplcon1, con2 = d.bplcon2, strt = d.diwstrt, stop = d.diwstop;
+    const int32_t fetch_state = d.fetch_state;
+    uint32_t colour[32];
+    DeniseSprite sprite[8];
+    std::memcpy(colour, d.colour, sizeof colour);
+    std::memcpy(sprite, d.sprite, sizeof sprite);
+    for (int i = 0; i < k.runs; i++) {
+        const DeniseRun& r = k.run[i];
+        d.bplcon0 = r.bplcon0;
+        d.bplcon1 = r.bplcon1;
+        d.bplcon2 = r.bplcon2;
+        d.diwstrt = r.diwstrt;
+        d.diwstop = r.diwstop;
+        d.fetch_state = r.fetch_state;
+        std::memcpy(d.colour, r.colour, sizeof colour);
+        for (int n = 0; n < 8; n++) {
+            DeniseSprite& s = d.sprite[n];
+            s.armed = r.armed[n];
+            s.spr_pos = r.spr[n][0];
+            s.spr_ctl = r.spr[n][1];
+            s.spr_data = r.spr[n][2];
+            s.spr_datb = r.spr[n][3];
+        }
+        draw(m, d, r.x0, r.x1);
+    }
+    d.bplcon0 = con0;
+    d.bplcon1 = con1;
+    d.bplcon2 = con2;
+    d.diwstrt = strt;
+    d.diwstop = stop;
+    d.fetch_state = fetch_state;
+    std::memcpy(d.colour, colour, sizeof colour);
+    std::memcpy(d.sprite, sprite, sizeof sprite);
+}
+
+// Takes what the beam has passed. Nothing that the drawing reads changes
 // except through denise_write or at the line's end, so the scheduler's many
-// small steps only move draw_to, and the pixels are drawn in a few runs.
+// small steps only move draw_to, and a line has a few runs. They are drawn
+// at the line's end; a line with too many is drawn as it goes.
 void flush(Machine* m, DeniseState& d) {
     if (d.render_x < FIRST_X) d.render_x = FIRST_X;
     if (d.draw_to <= d.render_x) return;
-    draw(m, d, d.render_x, d.draw_to);
+    DeniseLineKey& k = m->denise_cache.current;
+    if (k.runs >= 0 && k.runs < DENISE_RUNS) {
+        record_run(m, d, k.run[k.runs++], d.render_x, d.draw_to);
+    } else {
+        if (k.runs > 0) replay(m, d, k);
+        k.runs = -1;
+        draw(m, d, d.render_x, d.draw_to);
+    }
     d.render_x = d.draw_to;
+}
+
+// Completes the line's key with the fetched words its runs show.
+void finish_key(const DeniseState& d, DeniseLineKey& k) {
+    bool fetched = false;
+    for (int i = 0; i < k.runs; i++) fetched |= k.run[i].fetch_state == 1;
+    if (!fetched) {
+        k.fetch_words = k.pix_start = k.scroll_delay = 0;
+        return;
+    }
+    k.fetch_words = d.fetch_words;
+    k.pix_start = d.pix_start;
+    k.scroll_delay = d.scroll_delay;
+    for (int p = 0; p < 6; p++) std::memcpy(k.planes[p], d.planes[p], sizeof(uint16_t) * size_t(d.fetch_words));
+}
+
+bool same_key(const DeniseLineKey& a, const DeniseLineKey& b) {
+    if (a.runs <= 0 || a.runs != b.runs || a.fetch_words != b.fetch_words || a.pix_start != b.pix_start ||
+        a.scroll_delay != b.scroll_delay)
+        return false;
+    if (std::memcmp(a.run, b.run, sizeof(DeniseRun) * size_t(a.runs)) != 0) return false;
+    for (int p = 0; p < 6; p++)
+        if (std::memcmp(a.planes[p], b.planes[p], sizeof(uint16_t) * size_t(a.fetch_words)) != 0) return false;
+    return true;
+}
+
+void store_key(DeniseLineKey& slot, const DeniseLineKey& k) {
+    slot.runs = k.runs;
+    slot.fetch_words = k.fetch_words;
+    slot.pix_start = k.pix_start;
+    slot.scroll_delay = k.scroll_delay;
+    std::memcpy(slot.run, k.run, sizeof(DeniseRun) * size_t(k.runs));
+    for (int p = 0; p < 6; p++) std::memcpy(slot.planes[p], k.planes[p], sizeof(uint16_t) * size_t(k.fetch_words));
 }
 
 void set_pointer_word(uint32_t& ptr, uint32_t reg, uint32_t v) {
@@ -303,14 +408,47 @@ int denise_next_fetch(const Machine* m) {
     return fetch_start(d, &wpg);
 }
 
+void denise_forget_lines(Machine* m) {
+    for (auto& line : m->denise_cache.rows) line[0].runs = line[1].runs = 0;
+    m->denise_cache.current.runs = 0;
+}
+
 void denise_end_line(Machine* m) {
     DeniseState& d = m->denise;
     denise_render_to(m, 227);
     flush(m, d);
-    if (d.line < FIRST_LINE || d.line >= FIRST_LINE + AMIGA_FRAME_H / 2) return;
+    DeniseLineKey& k = m->denise_cache.current;
+    if (d.line < FIRST_LINE || d.line >= FIRST_LINE + AMIGA_FRAME_H / 2) {
+        replay(m, d, k);
+        k.runs = 0;
+        return;
+    }
     int row = 2 * (d.line - FIRST_LINE);
     const uint32_t* src = &d.linebuf[FIRST_X][0];
     size_t bytes = sizeof(uint32_t) * AMIGA_FRAME_W;
+    DeniseLineKey* slots = m->denise_cache.rows[d.line - FIRST_LINE];
+    if (k.runs > 0) {
+        finish_key(d, k);
+        bool same = d.lace ? same_key(k, slots[d.lof_toggle]) : same_key(k, slots[0]) && same_key(k, slots[1]);
+        if (same) {
+            // The rows hold this very picture. The line buffer is machine
+            // state: after the frame's last line it must hold that line.
+            if (d.line == FIRST_LINE + AMIGA_FRAME_H / 2 - 1)
+                std::memcpy(&d.linebuf[FIRST_X][0], m->frame[row + (d.lace ? d.lof_toggle : 0)], bytes);
+            k.runs = 0;
+            return;
+        }
+        replay(m, d, k);
+        if (d.lace) {
+            store_key(slots[d.lof_toggle], k);
+        } else {
+            store_key(slots[0], k);
+            store_key(slots[1], k);
+        }
+    } else {
+        slots[0].runs = slots[1].runs = 0;
+    }
+    k.runs = 0;
     if (!d.lace) {
         std::memcpy(m->frame[row], src, bytes);
         std::memcpy(m->frame[row + 1], src, bytes);
