@@ -27,6 +27,19 @@ void catch_up(Machine* m, bool changes) {
 
 bool strobes(uint32_t reg) { return reg == 0x088 || reg == 0x08A; }
 
+// A custom register read. What the readable registers show changes only at
+// the chipset's events or by writes (the beam position comes from the time
+// itself), so before the next event there is nothing to catch up.
+void catch_up_read(Machine* m, uint32_t reg) {
+    if (strobes(reg)) {
+        catch_up(m, true);
+        return;
+    }
+    uint64_t now = m->in_step ? amiga_now(m) : m->cycles;
+    if (now < m->next_event) return;
+    catch_up(m, false);
+}
+
 void log_odd(Machine* m, uint32_t a) {
     amiga_log_once(m, 0x40000000, "word access at odd address 0x%06X", a);
 }
@@ -59,7 +72,7 @@ uint32_t mem_io_read8(Machine* m, uint32_t a) {
         return cia < 0 ? 0xFF : cia_read(m, cia, (a >> 8) & 15) & 0xFF;
     }
     if (is_custom(a)) {
-        catch_up(m, strobes(a & 0x1FE));
+        catch_up_read(m, a & 0x1FE);
         uint32_t w = custom_read(m, a & 0x1FE);
         return (a & 1) ? (w & 0xFF) : ((w >> 8) & 0xFF);
     }
@@ -104,7 +117,7 @@ uint32_t mem_read16_other(Machine* m, uint32_t a) {
     }
     if (uint8_t* p = mem_ram(m, a)) return mem_be16(p);
     if (is_custom(a)) {
-        catch_up(m, strobes(a & 0x1FE));
+        catch_up_read(m, a & 0x1FE);
         return custom_read(m, a & 0x1FE) & 0xFFFF;
     }
     uint32_t hi = mem_io_read8(m, a);

@@ -55,7 +55,7 @@ uint64_t next_event(const Machine* m) {
     int fetch = denise_next_fetch(m);
     if (fetch >= 0) at = std::min(at, p.line_start + 2 * uint64_t(fetch));
     at = std::min(at, now + cia_cycles_to_due(m->cia_a));
-    uint32_t ticks = paula_next_byte(p);
+    uint32_t ticks = paula_next_fetch(p);
     if (ticks != UINT32_MAX) at = std::min(at, now + (ticks > 1 ? 2 * uint64_t(ticks - 1) - p.cck_rem : 0));
     return at;
 }

@@ -21,8 +21,7 @@ constexpr uint32_t LOG_CPU_DAT = 0xB0000000;
 constexpr int64_t LP_STAGE1 = 30288;        // of 65,536: the gap closed per frame
 constexpr int64_t LP_STAGE2 = 57793;
 
-// Periods below 113 would ask for bytes faster than DMA can fetch them.
-inline uint32_t effective_period(uint32_t per) { return per == 0 ? 65536 : per < 113 ? 113 : per; }
+inline uint32_t effective_period(uint32_t per) { return paula_period(per); }
 inline uint32_t effective_len(uint32_t len) { return len ? len : 65536; }
 
 inline int32_t level(const PaulaChannel& c) {
