@@ -15,24 +15,13 @@ static const GameDisk sample_disks[] = {
 };
 
 const GameDef game_def = {
-    "sample",               // id
-    "Sample",               // title
-    sample_disks,
-    1,                      // disk_count
-    {0, -1, -1, -1},        // drives
-    nullptr,                // drives_optional
-    1,                      // drive_count
-    0,                      // pointer_sprites
-    {129, 44, 320, 256},    // view
-    1,                      // joysticks
-    nullptr,                // hack_table
-    0,
-    nullptr,                // system_cursor
-    0,                      // menu_key: F1
-    0,                      // game_fkeys
-    nullptr,                // key_table
-    0,
-    nullptr,                // command_table
-    0,
-    0,                      // grab_keyboard
+    .id = "sample",
+    .title = "Sample",
+    .disk_table = sample_disks,
+    .disk_count = 1,
+    .drives = {0, -1, -1, -1},
+    .drive_count = 1,
+    .view = {129, 44, 320, 256},
+    .joysticks = 1,
+    .menu_key = 0,  // F1
 };

@@ -13,11 +13,18 @@
 #include <cstdint>
 #include <string>
 
+// What the catalogue says of a dump.
+enum DumpKind : uint32_t {
+    DUMP_VERIFIED = 0,  // the release this game was made from
+    DUMP_KNOWN = 1,     // a known dump of another release
+    DUMP_UNUSABLE = 2,  // known, and its text says why it cannot run
+};
+
 struct SdlDump {
     uint32_t crc;
     const char* stem;
     const char* set;   // nullptr: belongs to no release set
-    uint32_t kind;     // 0 verified, 1 known dump of another release, 2 unusable
+    uint32_t kind;     // DumpKind
     const char* text;
 };
 
@@ -41,7 +48,7 @@ struct CatalogueRow {
     uint32_t crc;
     std::string stem;
     std::string set;    // empty: none
-    uint32_t kind;
+    uint32_t kind;      // DumpKind
     std::string text;
 };
 

@@ -60,9 +60,9 @@ int catalogue_parse_line(const char* line, CatalogueRow* row, std::string* error
     if (row->set == "-") row->set.clear();
     std::string k;
     if (!word(&p, &k)) return fail(error, "the kind is missing");
-    if (k == "verified") row->kind = 0;
-    else if (k == "known") row->kind = 1;
-    else if (k == "unusable") row->kind = 2;
+    if (k == "verified") row->kind = DUMP_VERIFIED;
+    else if (k == "known") row->kind = DUMP_KNOWN;
+    else if (k == "unusable") row->kind = DUMP_UNUSABLE;
     else return fail(error, "the kind is not verified, known or unusable");
     const char* t = skip_blanks(p);
     size_t n = std::strlen(t);

@@ -26,6 +26,7 @@ constexpr size_t DISK = AMIGA_DISK_SIZE;
 // eating the memory.
 constexpr size_t FILE_MAX = 256u << 20;
 
+// By DiskStatus.
 const char* const status_words[] = {"unknown", "unknown", "known", "verified"};
 
 int role_count() { return int(game_def.disk_count < GAME_MAX_ROLES ? game_def.disk_count : GAME_MAX_ROLES); }
@@ -396,7 +397,7 @@ void sdl_disks_attach(Machine* m, SdlNotice notice) {
         const GameDisk& d = game_def.disk_table[i];
         amiga_attach(m, i, r.image, d.writable);
         r.attached = 1;
-        if (!d.writable && r.status == 1 && notice) {
+        if (!d.writable && r.status == DISK_UNKNOWN && notice) {
             std::snprintf(text, sizeof text, "Unknown dump of %s: running anyway; some hacks may stay inactive",
                           d.label);
             notice(text);

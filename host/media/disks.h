@@ -2,11 +2,12 @@
 // writable disks in the preference folder and hands images to the machine.
 #pragma once
 #include "host/app/host.h"
+#include "host/media/image.h"
 #include "runtime/game.h"
 
 struct DiskRole {
     uint8_t* image;    // 901,120 bytes owned by the disk set, or nullptr
-    int32_t status;    // 3 verified, 2 known, 1 unknown dump, 0 none or writable
+    int32_t status;    // DiskStatus
     char name[256];    // the dump's catalogue name, or the image's name
     const char* set;   // the dump's release set (catalogue text), or nullptr
     char path[1024];   // the file it came from; "<pref><stem>.adf" if writable

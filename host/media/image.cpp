@@ -255,13 +255,13 @@ void sdl_image_identify(const uint8_t* image, ImageMatch* match) {
             const GameDisk& d = game_def.disk_table[r];
             if (d.writable || !d.identify || !d.identify(image, DISK)) continue;
             match->role = int32_t(r);
-            match->status = 1;
+            match->status = DISK_UNKNOWN;
             return;
         }
         std::snprintf(match->message, sizeof match->message, "not a disk of %s", game_def.title);
         return;
     }
-    if (dump->kind == 2) {
+    if (dump->kind == DUMP_UNUSABLE) {
         std::snprintf(match->message, sizeof match->message, "%s", dump->text);
         return;
     }
@@ -269,7 +269,7 @@ void sdl_image_identify(const uint8_t* image, ImageMatch* match) {
         const GameDisk& d = game_def.disk_table[r];
         if (d.writable || std::strcmp(d.stem, dump->stem) != 0) continue;
         match->role = int32_t(r);
-        match->status = dump->kind == 0 ? 3 : 2;
+        match->status = dump->kind == DUMP_VERIFIED ? DISK_VERIFIED : DISK_KNOWN;
         match->dump_name = dump->text;
         match->set = dump->set;
         return;

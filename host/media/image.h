@@ -12,9 +12,17 @@ struct ImageEntry {
     char error[128];
 };
 
+// How well an image is known, from none to a verified dump.
+enum DiskStatus : int32_t {
+    DISK_NONE = 0,      // no image, or a writable disk
+    DISK_UNKNOWN = 1,   // not in the catalogue; the game's own check took it
+    DISK_KNOWN = 2,     // a known dump of another release
+    DISK_VERIFIED = 3,  // the verified dump
+};
+
 struct ImageMatch {
     int32_t role;           // -1: not usable, see message
-    int32_t status;         // 3 verified dump, 2 known dump, 1 unknown dump
+    int32_t status;         // DiskStatus
     const char* dump_name;  // the catalogue's name of the dump, or nullptr
     const char* set;        // the dump's release set, or nullptr
     char message[192];

@@ -16,8 +16,6 @@
 const SdlRect sdl_capture = {0, 17, 320, 256};
 
 static uint8_t sdl_state_buf[STATE_BUFFER_SIZE];
-static const char* const libs[HLE_LIBS] = {"exec", "graphics", "trackdisk", "input",
-                                           "intuition", "dos", "layers", "audio"};
 
 void sdl_log(const char* text) {
     std::fputs(text, stdout);
@@ -153,19 +151,19 @@ const char* sdl_state_load(const char* path, SdlReport report) {
 int sdl_script_step(const RunOptions* options) {
     for (;;) {
         switch (script_tick(&sdl_script, &machine)) {
-        case 0: return -1;
-        case 1:
+        case SCRIPT_RUN_FRAME: return -1;
+        case SCRIPT_SHOT:
             if (sdl_shot(options, sdl_script.shot_name, sdl_capture) < 0) return 1;
             break;
-        case 2:
+        case SCRIPT_SAVE_STATE:
             if (sdl_state_save(options->state_path, sdl_report_headless) < 0) return 2;
             break;
-        case 3:
+        case SCRIPT_LOAD_STATE:
             if (sdl_state_load(options->state_path, sdl_report_headless)) return 2;
             break;
-        case 4: return 0;
-        case 5: std::fprintf(stderr, "script timeout: %s\n", sdl_script.message); return 3;
-        case 6: std::fprintf(stderr, "script error: %s\n", sdl_script.message); return 2;
+        case SCRIPT_ENDED: return 0;
+        case SCRIPT_TIMEOUT: std::fprintf(stderr, "script timeout: %s\n", sdl_script.message); return 3;
+        case SCRIPT_ERROR: std::fprintf(stderr, "script error: %s\n", sdl_script.message); return 2;
         default: break;
         }
     }
@@ -176,9 +174,13 @@ int sdl_end_run(const RunOptions* options, int status) {
     std::printf("frames %u, instructions %llu, cycles %llu, reads %d, loads %d\n", machine.frame_count,
                 (unsigned long long)machine.insns, (unsigned long long)machine.cycles, machine.load_reads,
                 machine.load_count);
-    for (int i = 0; i < HLE_LIBS; i++)
+    for (int i = 0; i < HLE_LIBS; i++) {
+        const char* name = hle_library_name(uint32_t(i));
+        int length = int(std::strcspn(name, "."));  // "exec" of "exec.library"
         for (int j = 0; j < HLE_SLOTS; j++)
-            if (machine.hle.calls[i][j]) std::printf("  %s -%d: %u calls\n", libs[i], 6 * j, machine.hle.calls[i][j]);
+            if (machine.hle.calls[i][j])
+                std::printf("  %.*s -%d: %u calls\n", length, name, 6 * j, machine.hle.calls[i][j]);
+    }
     std::fflush(stdout);
     if (options->dump_path && !write_file(options->dump_path, machine.chip, AMIGA_CHIP_SIZE))
         std::fprintf(stderr, "cannot write %s\n", options->dump_path);

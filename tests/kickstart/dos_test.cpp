@@ -71,7 +71,7 @@ struct Dos {
         hle_dos_start_clock(m);
         m->hle.dos.started = 1;
         process = hle_alloc(m, 188, MEMF_PUBLIC | MEMF_CLEAR, 0);
-        hle_w32(m, HLE_EXEC_BASE + 276, process);
+        hle_w32(m, EXEC_THISTASK, process);
         uint32_t console = hle_dos_make_console(m);
         hle_w32(m, process + 156, console);
         hle_w32(m, process + 160, console);

@@ -16,9 +16,6 @@ struct LibRow {
     uint32_t name_at;
 };
 
-constexpr uint32_t EXEC_LIBLIST = HLE_EXEC_BASE + 378;
-constexpr uint32_t EXEC_DEVLIST = HLE_EXEC_BASE + 350;
-
 const LibRow exec_row = {"exec.library", 0, HLE_EXEC_BASE, 630, 588, 34, 2, NT_LIBRARY, 0xC02C00};
 const LibRow expansion_row = {"expansion.library", 8, HLE_EXPANSION_BASE, 150, 456, 34, 1, NT_LIBRARY, 0xC02CA0};
 const LibRow gfx_row = {"graphics.library", 1, HLE_GFX_BASE, 654, 328, 34, 1, NT_LIBRARY, 0xC02C20};

@@ -19,7 +19,7 @@ const char* const names[32] = {
 const uint16_t level_bits[8] = {0x0000, 0x0007, 0x0008, 0x0070, 0x0780, 0x1800, 0x2000, 0x0000};
 
 const char* long_name(uint32_t number) {
-    const char* n = number < 32 ? names[number] : "";
+    const char* n = hle_library_name(number);
     return *n ? n : "unknown library";
 }
 
@@ -105,7 +105,7 @@ void interrupt_entry(Machine* m, int level) {
     save_regs(m, &f);
     if (bit == 2 && code == 0) {
         clear_intreq(m, 0x0004);
-        f.kind = 2;
+        f.kind = HLE_FRAME_SOFT;
         f.w[1] = 2;
         hle_next_soft(m, &f);
         return;
@@ -113,13 +113,13 @@ void interrupt_entry(Machine* m, int level) {
     if (code == HLE_SERVER_MARK) {
         uint32_t first = hle_r32(m, data);
         if (hle_r32(m, first)) {
-            f.kind = 1;
+            f.kind = HLE_FRAME_SERVERS;
             f.w[2] = first;
             call_node(m, &f, first, 0xDFF000);
             return;
         }
     } else if (code) {
-        f.kind = 0;
+        f.kind = HLE_FRAME_INTERRUPT;
         m->cpu.d[1] = ena & intreq(m);
         m->cpu.a[0] = 0xDFF000;
         m->cpu.a[1] = data;
@@ -129,7 +129,7 @@ void interrupt_entry(Machine* m, int level) {
         return;
     }
     clear_intreq(m, 1u << bit);
-    f.kind = 0;
+    f.kind = HLE_FRAME_INTERRUPT;
     hle_end(m, &f);
 }
 
@@ -141,8 +141,8 @@ void continue_frame(Machine* m) {
     }
     HleFrame f = h.frames[--h.depth];
     switch (f.kind) {
-    case 0: hle_end(m, &f); return;
-    case 1: {
+    case HLE_FRAME_INTERRUPT: hle_end(m, &f); return;
+    case HLE_FRAME_SERVERS: {
         uint32_t next = hle_r32(m, f.w[2]);
         if (m->cpu.z && next && hle_r32(m, next)) {
             f.w[2] = next;
@@ -153,8 +153,8 @@ void continue_frame(Machine* m) {
         hle_end(m, &f);
         return;
     }
-    case 2: hle_next_soft(m, &f); return;
-    case 3: {
+    case HLE_FRAME_SOFT: hle_next_soft(m, &f); return;
+    case HLE_FRAME_INPUT: {
         uint32_t next = hle_r32(m, f.w[2]);
         if (m->cpu.d[0] && next && hle_r32(m, next)) {
             f.w[2] = next;
@@ -166,8 +166,8 @@ void continue_frame(Machine* m) {
         rte(m);
         return;
     }
-    case 4: hle_exec_lib_continue(m, &f); return;
-    case 7: hle_exec_fmt_continue(m, &f); return;
+    case HLE_FRAME_LIB_OPEN: hle_exec_lib_continue(m, &f); return;
+    case HLE_FRAME_FMT: hle_exec_fmt_continue(m, &f); return;
     default: amiga_fatal(m, "bad HLE frame kind %d", int(f.kind)); return;
     }
 }
@@ -210,6 +210,14 @@ int internal_entry(Machine* m, uint32_t offset) {
 
 }  // namespace
 
+const char* hle_library_name(uint32_t number) { return number < 32 ? names[number] : ""; }
+
+HleResult hle_run_call(Machine* m, const HleCall* table, int count, uint32_t offset) {
+    for (int i = 0; i < count; i++)
+        if (table[i].offset == offset) return table[i].run(m);
+    return HLE_NOT_IMPLEMENTED;
+}
+
 void hle_push32(Machine* m, uint32_t v) {
     m->cpu.a[7] -= 4;
     hle_w32(m, m->cpu.a[7], v);
@@ -232,10 +240,10 @@ void hle_end(Machine* m, HleFrame* frame) {
     HleState& h = m->hle;
     bool chain_running = false;
     for (int i = 0; i < h.depth; i++)
-        if (h.frames[i].kind == 3) chain_running = true;
-    if (frame->kind != 3 && !chain_running && hle_input_pending(m)) {
+        if (h.frames[i].kind == HLE_FRAME_INPUT) chain_running = true;
+    if (frame->kind != HLE_FRAME_INPUT && !chain_running && hle_input_pending(m)) {
         h.input_delivering = h.input_events;
-        frame->kind = 3;
+        frame->kind = HLE_FRAME_INPUT;
         uint32_t first = hle_r32(m, 0xC02E70);
         frame->w[2] = first;
         call_node(m, frame, first, 0xC02F00);
@@ -255,7 +263,7 @@ void hle_next_soft(Machine* m, HleFrame* frame) {
     for (int i = 1; i < h.soft_count; i++) h.soft[i - 1] = h.soft[i];
     h.soft_count--;
     hle_w8(m, node + 8, NT_INTERRUPT);
-    frame->kind = 2;
+    frame->kind = HLE_FRAME_SOFT;
     frame->w[2] = node;
     call_node(m, frame, node, 0xDFF000);
 }
@@ -264,7 +272,7 @@ int hle_dispatch(Machine* m) {
     uint32_t a = m->cpu.pc & 0xFFFFFF;
     uint32_t number = (a >> 12) & 0x1F, offset = a & 0xFFF;
     uint32_t caller = hle_r32(m, m->cpu.a[7]);
-    if (number == 15) {
+    if (number == HLE_LIB_INTERNAL) {
         if (offset >= 0x400) return internal_entry(m, offset);
         uint32_t v = offset / 4;
         if (v >= 25 && v <= 30) {
@@ -275,23 +283,23 @@ int hle_dispatch(Machine* m) {
                     hle_r32(m, m->cpu.a[7] + 2));
         return 0;
     }
-    int r;
-    if (number < 8) {
+    HleResult r;
+    if (number < HLE_LIBS) {
         if (offset <= 0x5FF) m->hle.calls[number][offset / 6]++;
         switch (number) {
-        case 0: r = hle_exec_call(m, offset); break;
-        case 1: r = hle_gfx_call(m, offset); break;
-        case 2: r = hle_td_call(m, offset); break;
-        case 3: r = hle_in_call(m, offset); break;
-        case 4: r = hle_int_call(m, offset); break;
-        case 5: r = hle_dos_call(m, offset); break;
-        case 6: r = hle_layers_call(m, offset); break;
+        case HLE_LIB_EXEC: r = hle_exec_call(m, offset); break;
+        case HLE_LIB_GFX: r = hle_gfx_call(m, offset); break;
+        case HLE_LIB_TD: r = hle_td_call(m, offset); break;
+        case HLE_LIB_INPUT: r = hle_in_call(m, offset); break;
+        case HLE_LIB_INTUITION: r = hle_int_call(m, offset); break;
+        case HLE_LIB_DOS: r = hle_dos_call(m, offset); break;
+        case HLE_LIB_LAYERS: r = hle_layers_call(m, offset); break;
         default: r = hle_audio_call(m, offset); break;
         }
-    } else if (number < 15) {
+    } else if (number < HLE_LIB_INTERNAL) {
         const char* name = "unknown library";
         char buffer[64];
-        int stub = int(number) - 8;
+        int stub = int(number - HLE_LIB_STUB);
         if (stub < m->hle.stub_count) {
             hle_name(m, hle_r32(m, m->hle.stubs[stub] + 10), buffer);
             name = buffer;
@@ -301,11 +309,11 @@ int hle_dispatch(Machine* m) {
     } else {
         r = hle_res_call(m, number, offset);
     }
-    if (r < 0) {
+    if (r == HLE_NOT_IMPLEMENTED) {
         amiga_fatal(m, "%s LVO -%u (0x%03X) is not implemented, called from 0x%06X", long_name(number), offset,
                     offset, caller);
         return 0;
     }
-    if (r == 0) hle_rts(m);
+    if (r == HLE_RETURNED) hle_rts(m);
     return 0;
 }

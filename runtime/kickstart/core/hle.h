@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/kickstart/dos/dos.h"
+#include "runtime/kickstart/os/fields.h"
 
 struct Machine;
 
@@ -31,6 +32,18 @@ constexpr uint32_t HLE_WAIT_LOOP = 0xF0F428;
 constexpr uint32_t HLE_INT_HANDLER = 0xF0F42C;
 constexpr uint32_t HLE_AUDIO_INT = 0xF0F430;
 
+// Library numbers: bits 12-16 of a trap address say whose vector it is.
+// 8 to 14 are the stubs of libraries opened from disk; 15 holds the
+// exception vectors and the internal entries; 16 and up are resources and
+// the other devices.
+enum HleLibrary : uint32_t {
+    HLE_LIB_EXEC = 0, HLE_LIB_GFX = 1, HLE_LIB_TD = 2, HLE_LIB_INPUT = 3, HLE_LIB_INTUITION = 4,
+    HLE_LIB_DOS = 5, HLE_LIB_LAYERS = 6, HLE_LIB_AUDIO = 7, HLE_LIB_EXPANSION = 8, HLE_LIB_STUB = 8,
+    HLE_LIB_INTERNAL = 15, HLE_LIB_RESOURCE = 16,
+};
+// The full name of library number n ("exec.library"), or "" when none.
+const char* hle_library_name(uint32_t number);
+
 // Fixed addresses of the system built at boot.
 constexpr uint32_t HLE_EXEC_BASE = 0xC00276;
 constexpr uint32_t HLE_GFX_BASE = 0xC0228E;
@@ -45,6 +58,13 @@ constexpr uint32_t HLE_TASK = 0xC01570;
 constexpr uint32_t HLE_BOOT_IO = 0xC014E2;
 constexpr uint32_t HLE_BOOT_PORT = 0xC02D00;
 constexpr uint32_t HLE_DOS_ROMTAG = 0xC03700;
+// ExecBase's lists.
+constexpr uint32_t EXEC_LIBLIST = HLE_EXEC_BASE + EB_LIBLIST;
+constexpr uint32_t EXEC_DEVLIST = HLE_EXEC_BASE + EB_DEVICELIST;
+constexpr uint32_t EXEC_PORTLIST = HLE_EXEC_BASE + EB_PORTLIST;
+constexpr uint32_t EXEC_SEMLIST = HLE_EXEC_BASE + EB_SEMAPHORELIST;
+// ExecBase's ThisTask: the running task.
+constexpr uint32_t EXEC_THISTASK = HLE_EXEC_BASE + EB_THISTASK;
 
 // Node types.
 enum : uint8_t {
@@ -79,9 +99,20 @@ struct HleAudio {
     uint16_t next_key;
 };
 
+// What a continuation resumes when the 68000 code it called returns. The
+// numbers are kept in save states.
+enum HleFrameKind : uint32_t {
+    HLE_FRAME_INTERRUPT = 0,  // a handler returned: end the interrupt
+    HLE_FRAME_SERVERS = 1,    // the next server of a chain
+    HLE_FRAME_SOFT = 2,       // the next pending software interrupt
+    HLE_FRAME_INPUT = 3,      // the next input handler
+    HLE_FRAME_LIB_OPEN = 4,   // OpenLibrary's next phase
+    HLE_FRAME_FMT = 7,        // RawDoFmt's PutChProc returned
+};
+
 // One continuation: what native code resumes when 68000 code it called returns.
 struct HleFrame {
-    uint32_t kind;
+    uint32_t kind;  // an HleFrameKind
     uint32_t w[9];  // w[0] is w1 ... w[8] is w9
 };
 
@@ -145,22 +176,43 @@ void hle_rts(Machine* m);
 // Pushes a long on the active stack.
 void hle_push32(Machine* m, uint32_t v);
 
-// Library entries: -1 not implemented, 0 done (return like RTS), 1 PC set.
-int hle_exec_call(Machine* m, uint32_t offset);
-int hle_gfx_call(Machine* m, uint32_t offset);
-int hle_td_call(Machine* m, uint32_t offset);
-int hle_in_call(Machine* m, uint32_t offset);
-int hle_int_call(Machine* m, uint32_t offset);
-int hle_dos_call(Machine* m, uint32_t offset);
-int hle_layers_call(Machine* m, uint32_t offset);
-int hle_audio_call(Machine* m, uint32_t offset);
-int hle_res_call(Machine* m, uint32_t number, uint32_t offset);
+// What a library call did.
+enum HleResult : int {
+    HLE_NOT_IMPLEMENTED = -1,
+    HLE_RETURNED = 0,  // done: the dispatcher returns to the caller as RTS does
+    HLE_JUMPED = 1,    // PC is set: 68000 code runs next, or a wait entry blocks
+};
+
+// One library's calls, found by vector offset.
+struct HleCall {
+    uint32_t offset;
+    const char* name;
+    HleResult (*run)(Machine* m);
+};
+#define HLE_CALL(lib, name, run) {lib##_##name, #name, run}
+// Runs the call at offset from a table; HLE_NOT_IMPLEMENTED when absent.
+HleResult hle_run_call(Machine* m, const HleCall* table, int count, uint32_t offset);
+template <int N>
+HleResult hle_run_call(Machine* m, const HleCall (&table)[N], uint32_t offset) {
+    return hle_run_call(m, table, N, offset);
+}
+
+// Library entries.
+HleResult hle_exec_call(Machine* m, uint32_t offset);
+HleResult hle_gfx_call(Machine* m, uint32_t offset);
+HleResult hle_td_call(Machine* m, uint32_t offset);
+HleResult hle_in_call(Machine* m, uint32_t offset);
+HleResult hle_int_call(Machine* m, uint32_t offset);
+HleResult hle_dos_call(Machine* m, uint32_t offset);
+HleResult hle_layers_call(Machine* m, uint32_t offset);
+HleResult hle_audio_call(Machine* m, uint32_t offset);
+HleResult hle_res_call(Machine* m, uint32_t number, uint32_t offset);
 
 // exec's memory, signals and I/O (used by the other libraries too).
 uint32_t hle_alloc(Machine* m, uint32_t size, uint32_t requirements, uint32_t location);
 void hle_free(Machine* m, uint32_t address, uint32_t size);
 void hle_mem_init(Machine* m);
-int hle_wait(Machine* m, uint32_t mask, uint32_t port, uint32_t io);
+HleResult hle_wait(Machine* m, uint32_t mask, uint32_t port, uint32_t io);
 int hle_begin_io(Machine* m, uint32_t io);
 void hle_wait_io(Machine* m, uint32_t io);
 void hle_exec_io_done(Machine* m, uint32_t io);

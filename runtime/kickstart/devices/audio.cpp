@@ -6,18 +6,17 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
+#include "runtime/kickstart/os/errors.h"
+#include "runtime/kickstart/os/lvo.h"
 
 namespace {
 
-// IOAudio fields.
-constexpr uint32_t IO_UNIT = 24, IO_COMMAND = 28, IO_FLAGS = 30, IO_ERROR = 31;
+// IOAudio fields after its IORequest.
 constexpr uint32_t IOA_KEY = 32, IOA_DATA = 34, IOA_LENGTH = 38, IOA_PERIOD = 42, IOA_VOLUME = 44;
 constexpr uint32_t IOA_CYCLES = 46, IOA_WRITEMSG = 48;
 
-constexpr uint32_t IOF_QUICK = 0x01, ADIOF_PERVOL = 0x10, ADIOF_SYNCCYCLE = 0x20, ADIOF_NOWAIT = 0x40;
+constexpr uint32_t ADIOF_PERVOL = 0x10, ADIOF_SYNCCYCLE = 0x20, ADIOF_NOWAIT = 0x40;
 constexpr uint32_t ADIOF_WRITEMESSAGE = 0x80;
-
-constexpr int8_t IOERR_ABORTED = -2, IOERR_BADLENGTH = -4, ADIOERR_NOALLOCATION = -10, ADIOERR_ALLOCFAILED = -11;
 
 constexpr uint32_t CMD_RESET = 1, CMD_WRITE = 3, CMD_FLUSH = 8, ADCMD_FREE = 9, ADCMD_FINISH = 11;
 constexpr uint32_t ADCMD_PERVOL = 12, ADCMD_ALLOCATE = 32;
@@ -225,19 +224,25 @@ void per_channel(Machine* m, uint32_t io, uint32_t command) {
 
 }  // namespace
 
-int hle_audio_call(Machine* m, uint32_t offset) {
+namespace {
+
+HleResult begin_io(Machine* m) {
     uint32_t io = m->cpu.a[1];
-    switch (offset) {
-    case 30:
-        if (hle_audio_io(m, io) && !m->fatal && !(hle_r8(m, io + IO_FLAGS) & IOF_QUICK)) hle_reply_msg(m, io);
-        return 0;
-    case 36:
-        hle_audio_abort(m, io);
-        m->cpu.d[0] = 0;
-        return 0;
-    default: return -1;
-    }
+    if (hle_audio_io(m, io) && !m->fatal && !(hle_r8(m, io + IO_FLAGS) & IOF_QUICK)) hle_reply_msg(m, io);
+    return HLE_RETURNED;
 }
+
+HleResult abort_io(Machine* m) {
+    hle_audio_abort(m, m->cpu.a[1]);
+    m->cpu.d[0] = 0;
+    return HLE_RETURNED;
+}
+
+const HleCall audio_calls[] = {HLE_CALL(DEV, BeginIO, begin_io), HLE_CALL(DEV, AbortIO, abort_io)};
+
+}  // namespace
+
+HleResult hle_audio_call(Machine* m, uint32_t offset) { return hle_run_call(m, audio_calls, offset); }
 
 void hle_audio_build(Machine* m) { std::memset(&m->hle.audio, 0, sizeof m->hle.audio); }
 

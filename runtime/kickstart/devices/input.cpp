@@ -4,6 +4,7 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
+#include "runtime/kickstart/os/lvo.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ constexpr uint16_t QUAL_RBUTTON = 0x2000;
 constexpr uint16_t QUAL_LEFTBUTTON = 0x4000;
 constexpr uint16_t QUAL_RELATIVEMOUSE = 0x8000;
 
-constexpr uint32_t IOF_QUICK = 1;
 constexpr uint32_t LOG_COMMAND = 0xB3000000;
 constexpr uint32_t LOG_FULL = 0xB3010000;
 constexpr uint32_t LOG_HANDLER = 0xB3020000;
@@ -58,21 +58,28 @@ void mouse_event(Machine* m, uint32_t code, int dx, int dy) { hle_input_event(m,
 
 }  // namespace
 
-int hle_in_call(Machine* m, uint32_t offset) {
-    switch (offset) {
-    case 30: {
-        uint32_t io = m->cpu.a[1];
-        hle_input_io(m, io);
-        if (m->fatal || (hle_r8(m, io + 30) & IOF_QUICK)) return 0;
-        hle_w8(m, io + 8, NT_REPLYMSG);
-        uint32_t port = hle_r32(m, io + 14);
-        if (port) hle_put_msg(m, port, io);
-        return 0;
-    }
-    case 36: m->cpu.d[0] = 0; return 0;
-    default: return -1;
-    }
+namespace {
+
+HleResult begin_io(Machine* m) {
+    uint32_t io = m->cpu.a[1];
+    hle_input_io(m, io);
+    if (m->fatal || (hle_r8(m, io + IO_FLAGS) & IOF_QUICK)) return HLE_RETURNED;
+    hle_w8(m, io + LN_TYPE, NT_REPLYMSG);
+    uint32_t port = hle_r32(m, io + MN_REPLYPORT);
+    if (port) hle_put_msg(m, port, io);
+    return HLE_RETURNED;
 }
+
+HleResult abort_io(Machine* m) {
+    m->cpu.d[0] = 0;
+    return HLE_RETURNED;
+}
+
+const HleCall input_calls[] = {HLE_CALL(DEV, BeginIO, begin_io), HLE_CALL(DEV, AbortIO, abort_io)};
+
+}  // namespace
+
+HleResult hle_in_call(Machine* m, uint32_t offset) { return hle_run_call(m, input_calls, offset); }
 
 // Only the first opening takes the mouse as it stands, so that opening
 // reports nothing; a later one must not swallow movement not yet reported.

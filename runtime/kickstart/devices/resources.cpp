@@ -3,5 +3,5 @@
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
 
-int hle_res_call(Machine*, uint32_t, uint32_t) { return -1; }
+HleResult hle_res_call(Machine*, uint32_t, uint32_t) { return HLE_NOT_IMPLEMENTED; }
 void hle_res_build(Machine*) {}

@@ -3,6 +3,8 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
+#include "runtime/kickstart/os/errors.h"
+#include "runtime/kickstart/os/lvo.h"
 #include "runtime/game.h"
 #include "runtime/mem.h"
 
@@ -12,8 +14,6 @@ namespace {
 
 // IOExtTD: io_Command 28, io_Error 31, io_Actual 32, io_Length 36,
 // io_Data 40, io_Offset 44, iotd_Count 48. A unit keeps its change count at 60.
-constexpr uint32_t DISK_BYTES = 0xDC000;
-constexpr uint32_t TDERR_NOT_SPECIFIED = 20, TDERR_WRITE_PROT = 28, TDERR_DISK_CHANGED = 29;
 
 void record_load(Machine* m, int drive, uint32_t offset, uint32_t length, uint32_t dest) {
     for (int i = 0; i < m->load_count; i++) {
@@ -84,7 +84,7 @@ void hle_td_io(Machine* m, uint32_t io) {
     }
     MachineRole& r = m->roles[role];
     uint32_t offset = hle_r32(m, io + 44), length = hle_r32(m, io + 36);
-    bool out_of_range = offset > DISK_BYTES || length > DISK_BYTES - offset;
+    bool out_of_range = offset > AMIGA_DISK_SIZE || length > AMIGA_DISK_SIZE - offset;
     switch (command) {
     case 2:
         if (!r.image || out_of_range) error(TDERR_NOT_SPECIFIED);
@@ -116,18 +116,26 @@ void hle_td_io(Machine* m, uint32_t io) {
     }
 }
 
-int hle_td_call(Machine* m, uint32_t offset) {
+namespace {
+
+HleResult begin_io(Machine* m) {
     uint32_t io = m->cpu.a[1];
-    switch (offset) {
-    case 30:
-        hle_td_io(m, io);
-        if (!(hle_r8(m, io + 30) & 1)) {
-            hle_w8(m, io + 8, NT_REPLYMSG);
-            uint32_t port = hle_r32(m, io + 14);
-            if (port) hle_put_msg(m, port, io);
-        }
-        return 0;
-    case 36: m->cpu.d[0] = 0; return 0;
-    default: return -1;
+    hle_td_io(m, io);
+    if (!(hle_r8(m, io + IO_FLAGS) & IOF_QUICK)) {
+        hle_w8(m, io + LN_TYPE, NT_REPLYMSG);
+        uint32_t port = hle_r32(m, io + MN_REPLYPORT);
+        if (port) hle_put_msg(m, port, io);
     }
+    return HLE_RETURNED;
 }
+
+HleResult abort_io(Machine* m) {
+    m->cpu.d[0] = 0;
+    return HLE_RETURNED;
+}
+
+const HleCall td_calls[] = {HLE_CALL(DEV, BeginIO, begin_io), HLE_CALL(DEV, AbortIO, abort_io)};
+
+}  // namespace
+
+HleResult hle_td_call(Machine* m, uint32_t offset) { return hle_run_call(m, td_calls, offset); }

@@ -16,8 +16,6 @@ namespace {
 constexpr int ARGS_ITEMS = 32, ARGS_TOKENS = 64, ARGS_NAME = 64, ARGS_LINE = 512, ARGS_TEMPLATE = 255;
 constexpr int ARGS_LINE_MAX = 510;  // characters taken; one more is "line too long"
 constexpr uint32_t CS_LENGTH = 4, CS_CURCHR = 8, RDA_DALIST = 12, RDARGS_SIZE = 32;
-constexpr uint32_t ERR_NO_FREE_STORE = 103, ERR_BAD_TEMPLATE = 114, ERR_BAD_NUMBER = 115, ERR_REQUIRED = 116,
-                   ERR_KEY_NEEDS_ARG = 117, ERR_TOO_MANY = 118, ERR_QUOTES = 119, ERR_LINE_TOO_LONG = 120;
 constexpr int32_t TOKEN_FREE = -1, TOKEN_KEYWORD = -2;
 enum : int32_t { KIND_STRING = 0, KIND_SWITCH = 1, KIND_TOGGLE = 2, KIND_NUMBER = 3 };
 
@@ -53,13 +51,13 @@ uint32_t args_template(const char* t) {
     work.item_count = 0;
     size_t i = 0, n = std::strlen(t);
     while (i < n) {
-        if (work.item_count == ARGS_ITEMS) return ERR_BAD_TEMPLATE;
+        if (work.item_count == ARGS_ITEMS) return ERROR_BAD_TEMPLATE;
         ArgsItem& it = work.items[work.item_count++];
         it = ArgsItem{};
         it.first = -1;
         size_t len = 0;
         while (i < n && t[i] != '/' && t[i] != ',') {
-            if (len == ARGS_NAME - 1) return ERR_BAD_TEMPLATE;
+            if (len == ARGS_NAME - 1) return ERROR_BAD_TEMPLATE;
             it.name[len++] = t[i++];
         }
         while (i < n && t[i] == '/') {
@@ -71,11 +69,11 @@ uint32_t args_template(const char* t) {
                 case 'N': it.kind = KIND_NUMBER; break;
                 case 'M': it.multiple = 1; break;
                 case 'F': it.final = 1; break;
-                default: return ERR_BAD_TEMPLATE;
+                default: return ERROR_BAD_TEMPLATE;
             }
             i += 2;
         }
-        if (i < n && t[i++] != ',') return ERR_BAD_TEMPLATE;
+        if (i < n && t[i++] != ',') return ERROR_BAD_TEMPLATE;
     }
     return 0;
 }
@@ -95,7 +93,7 @@ uint32_t args_source(Machine* m, uint32_t rdargs, uint32_t argblock) {
     for (; n < limit; ++n) {
         char c = char(hle_r8(m, address + n));
         if (!c) break;
-        if (n == ARGS_LINE_MAX) return ERR_LINE_TOO_LONG;
+        if (n == ARGS_LINE_MAX) return ERROR_LINE_TOO_LONG;
         work.line[n] = c;
     }
     work.line[n] = 0;
@@ -120,34 +118,34 @@ uint32_t args_tokens() {
             ++i;
             continue;
         }
-        if (work.token_count == ARGS_TOKENS) return ERR_LINE_TOO_LONG;
+        if (work.token_count == ARGS_TOKENS) return ERROR_LINE_TOO_LONG;
         ArgsToken& t = work.tokens[work.token_count++];
         t = ArgsToken{i, work.text_used, c == '"', TOKEN_FREE};
         if (t.quoted) {
             for (++i;;) {
                 c = line[i];
-                if (c == 0 || c == '\n') return ERR_QUOTES;
+                if (c == 0 || c == '\n') return ERROR_UNMATCHED_QUOTES;
                 ++i;
                 if (c == '"') break;
                 if (c == '*') {
                     char e = line[i];
-                    if (e == 0 || e == '\n') return ERR_QUOTES;
+                    if (e == 0 || e == '\n') return ERROR_UNMATCHED_QUOTES;
                     ++i;
                     c = (e & ~0x20) == 'N' ? '\n' : (e & ~0x20) == 'E' ? char(0x1B) : e;
                 }
-                if (!args_put(c)) return ERR_LINE_TOO_LONG;
+                if (!args_put(c)) return ERROR_LINE_TOO_LONG;
             }
         } else {
             while (c != 0 && c != ' ' && c != '\t' && c != '\n' && c != '=') {
-                if (!args_put(c)) return ERR_LINE_TOO_LONG;
+                if (!args_put(c)) return ERROR_LINE_TOO_LONG;
                 c = line[++i];
             }
             if (c == '=') {
                 char next = line[++i];
-                if (next == 0 || next == ' ' || next == '\t' || next == '\n') return ERR_KEY_NEEDS_ARG;
+                if (next == 0 || next == ' ' || next == '\t' || next == '\n') return ERROR_KEY_NEEDS_ARG;
             }
         }
-        if (!args_put(0)) return ERR_LINE_TOO_LONG;
+        if (!args_put(0)) return ERROR_LINE_TOO_LONG;
     }
 }
 
@@ -200,7 +198,7 @@ uint32_t args_assign() {
             if (it.kind == KIND_SWITCH) {
                 it.first = t;
             } else {
-                if (t + 1 >= work.token_count) return ERR_KEY_NEEDS_ARG;
+                if (t + 1 >= work.token_count) return ERROR_KEY_NEEDS_ARG;
                 args_take(count, i, t + 1);
             }
             break;
@@ -215,9 +213,9 @@ uint32_t args_assign() {
             }
     }
     for (int t = 0; t < work.token_count; ++t)
-        if (work.tokens[t].assign == TOKEN_FREE) return ERR_TOO_MANY;
+        if (work.tokens[t].assign == TOKEN_FREE) return ERROR_TOO_MANY_ARGS;
     for (int i = 0; i < count; ++i)
-        if (work.items[i].required && work.items[i].first < 0) return ERR_REQUIRED;
+        if (work.items[i].required && work.items[i].first < 0) return ERROR_REQUIRED_ARG_MISSING;
     return 0;
 }
 
@@ -263,7 +261,7 @@ uint32_t args_check_numbers() {
         if (it.first < 0 || it.kind != KIND_NUMBER || args_final_value(it)) continue;
         int32_t v;
         for (int k = 0, n = args_values(i, values); k < n; ++k)
-            if (!args_number(token_text(values[k]), &v)) return ERR_BAD_NUMBER;
+            if (!args_number(token_text(values[k]), &v)) return ERROR_BAD_NUMBER;
     }
     return 0;
 }
@@ -361,7 +359,7 @@ void hle_dos_readargs(Machine* m, uint32_t argblock) {
     uint32_t size = args_layout(m, 0, start, array);
     uint32_t block = hle_alloc(m, size, MEMF_PUBLIC | MEMF_CLEAR, 0);
     if (!block) {
-        dos_set_ioerr(m, ERR_NO_FREE_STORE);
+        dos_set_ioerr(m, ERROR_NO_FREE_STORE);
         return;
     }
     hle_w32(m, block, size);

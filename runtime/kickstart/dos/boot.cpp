@@ -15,14 +15,8 @@
 
 namespace {
 
-constexpr uint32_t EXEC_LIBLIST = HLE_EXEC_BASE + 378;
-// Process fields.
-constexpr uint32_t TC_SPLOWER = 58, TC_SPUPPER = 62, PR_MSGPORT = 92, PR_STACKSIZE = 132, PR_TASKNUM = 140,
-                   PR_CURRENTDIR = 152, PR_CIS = 156, PR_COS = 160, PR_CLI = 172, PROCESS_SIZE = 188;
-// CommandLineInterface fields; the command name's BSTR lives at NAME_AREA.
-constexpr uint32_t CLI_RETURNCODE = 12, CLI_COMMANDNAME = 16, CLI_STANDARDINPUT = 28, CLI_CURRENTINPUT = 32,
-                   CLI_CURRENTOUTPUT = 48, CLI_DEFAULTSTACK = 52, CLI_STANDARDOUTPUT = 56, CLI_MODULE = 60,
-                   CLI_NAME_AREA = 64, CLI_SIZE = 128;
+// The CommandLineInterface with the command name's BSTR after its fields.
+constexpr uint32_t CLI_NAME_AREA = 64, CLI_SIZE = 128;
 
 struct SystemAssign {
     const char* name;
@@ -45,7 +39,7 @@ bool make_assigns(Machine* m) {
 }
 
 bool make_cli(Machine* m) {
-    uint32_t process = hle_alloc(m, PROCESS_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
+    uint32_t process = hle_alloc(m, PR_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
     uint32_t cli = hle_alloc(m, CLI_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
     uint32_t console = hle_dos_make_console(m);
     uint32_t tasks = hle_alloc(m, 8, MEMF_PUBLIC | MEMF_CLEAR, 0);
@@ -71,7 +65,7 @@ bool make_cli(Machine* m) {
     hle_w32(m, tasks, 1);
     hle_w32(m, tasks + 4, process + PR_MSGPORT);
     hle_w32(m, DOS_ROOTNODE, tasks >> 2);
-    hle_w32(m, HLE_EXEC_BASE + 276, process);
+    hle_w32(m, EXEC_THISTASK, process);
     m->hle.dos.cli_process = process;
     m->hle.dos.cli_struct = cli;
     return true;

@@ -10,11 +10,11 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/dos/args.h"
 #include "runtime/kickstart/dos/ofs.h"
+#include "runtime/kickstart/os/lvo.h"
 
 namespace {
 
 constexpr uint32_t DOS_NAME = 0xC02CC0;
-constexpr uint32_t PR_RESULT2 = 148, PR_CIS = 156, PR_COS = 160;
 
 // Current time in ticks of 1/50 s: one tick per emulated frame.
 uint64_t dos_now(Machine* m) {
@@ -28,72 +28,85 @@ int dos_drive_of_port(Machine* m, uint32_t port) {
     return -1;
 }
 
-int dos_device_proc(Machine* m) {
+HleResult dos_device_proc(Machine* m) {
     char name[256];
-    if (!dos_copy_name(m, m->cpu.d[1], name)) return 0;
+    if (!dos_copy_name(m, m->cpu.d[1], name)) return HLE_RETURNED;
     const char* colon = std::strchr(name, ':');
     if (!colon) {
         amiga_fatal(m, "dos: DeviceProc(\"%s\") without a device name is not implemented", name);
-        return 0;
+        return HLE_RETURNED;
     }
     std::string prefix(name, size_t(colon - name));
     DosState& d = m->hle.dos;
     for (int i = 0; i < d.assign_count; ++i)
         if (!strcasecmp(prefix.c_str(), d.assigns[i].name)) {
             amiga_fatal(m, "dos: DeviceProc(\"%s:\") of an assign is not implemented", prefix.c_str());
-            return 0;
+            return HLE_RETURNED;
         }
     for (int i = 0; i < 4; ++i) {
         char df[4] = {'D', 'F', char('0' + i), 0};
         if (!strcasecmp(prefix.c_str(), df)) {
             m->cpu.d[0] = d.ports[i];
-            return 0;
+            return HLE_RETURNED;
         }
     }
     std::string device = prefix + ":";
     int drive;
     uint32_t block;
     m->cpu.d[0] = dos_resolve(m, device.c_str(), &drive, &block) == 0 ? d.ports[drive] : 0;
-    return 0;
+    return HLE_RETURNED;
 }
 
-int dos_delay(Machine* m) {
+HleResult dos_delay(Machine* m) {
     int32_t ticks = int32_t(m->cpu.d[1]);
-    if (ticks <= 0) return 0;
+    if (ticks <= 0) return HLE_RETURNED;
     m->hle.dos.delay_wake = m->frame_count + uint32_t(ticks);
     m->cpu.pc = HLE_DELAY_WAIT;
-    return 1;
+    return HLE_JUMPED;
 }
 
-int dos_call(Machine* m, uint32_t offset) {
+HleResult dos_date_stamp(Machine* m) {
     CpuState& c = m->cpu;
-    switch (offset) {
-        case 30: case 36: case 42: case 48: case 66: case 150: case 156: case 216:
-            return dos_file_call(m, offset);
-        case 84: case 90: case 96: case 102: case 126:
-            return dos_lock_call(m, offset);
-        case 54: c.d[0] = hle_r32(m, dos_process(m) + PR_CIS); return 0;
-        case 60: c.d[0] = hle_r32(m, dos_process(m) + PR_COS); return 0;
-        case 132: c.d[0] = hle_r32(m, dos_process(m) + PR_RESULT2); return 0;
-        case 174: return dos_device_proc(m);
-        case 192: {
-            uint64_t now = dos_now(m);
-            hle_w32(m, c.d[1], uint32_t(now / 4320000));
-            hle_w32(m, c.d[1] + 4, uint32_t(now / 3000 % 1440));
-            hle_w32(m, c.d[1] + 8, uint32_t(now % 3000));
-            c.d[0] = c.d[1];
-            return 0;
-        }
-        case 198: return dos_delay(m);
-        case 798: hle_dos_readargs(m, m->hle.dos.command.args); return 0;
-        case 858: hle_dos_freeargs(m); return 0;
-        default: return -1;
-    }
+    uint64_t now = dos_now(m);
+    hle_w32(m, c.d[1], uint32_t(now / 4320000));
+    hle_w32(m, c.d[1] + 4, uint32_t(now / 3000 % 1440));
+    hle_w32(m, c.d[1] + 8, uint32_t(now % 3000));
+    c.d[0] = c.d[1];
+    return HLE_RETURNED;
 }
+
+HleResult dos_process_long(Machine* m, uint32_t field) {
+    m->cpu.d[0] = hle_r32(m, dos_process(m) + field);
+    return HLE_RETURNED;
+}
+
+const HleCall dos_calls[] = {
+    HLE_CALL(DOS, Open, dos_open_call),
+    HLE_CALL(DOS, Close, dos_close_call),
+    HLE_CALL(DOS, Read, dos_read),
+    HLE_CALL(DOS, Write, dos_write),
+    HLE_CALL(DOS, Input, [](Machine* m) { return dos_process_long(m, PR_CIS); }),
+    HLE_CALL(DOS, Output, [](Machine* m) { return dos_process_long(m, PR_COS); }),
+    HLE_CALL(DOS, Seek, dos_seek),
+    HLE_CALL(DOS, Lock, dos_lock_call),
+    HLE_CALL(DOS, UnLock, dos_unlock_call),
+    HLE_CALL(DOS, DupLock, dos_duplock_call),
+    HLE_CALL(DOS, Examine, dos_examine),
+    HLE_CALL(DOS, CurrentDir, dos_current_dir),
+    HLE_CALL(DOS, IoErr, [](Machine* m) { return dos_process_long(m, PR_RESULT2); }),
+    HLE_CALL(DOS, LoadSeg, dos_loadseg_call),
+    HLE_CALL(DOS, UnLoadSeg, dos_unloadseg_call),
+    HLE_CALL(DOS, DeviceProc, dos_device_proc),
+    HLE_CALL(DOS, DateStamp, dos_date_stamp),
+    HLE_CALL(DOS, Delay, dos_delay),
+    HLE_CALL(DOS, IsInteractive, dos_is_interactive),
+    HLE_CALL(DOS, ReadArgs, [](Machine* m) { hle_dos_readargs(m, m->hle.dos.command.args); return HLE_RETURNED; }),
+    HLE_CALL(DOS, FreeArgs, [](Machine* m) { hle_dos_freeargs(m); return HLE_RETURNED; }),
+};
 
 }  // namespace
 
-uint32_t dos_process(Machine* m) { return hle_r32(m, HLE_EXEC_BASE + 276); }
+uint32_t dos_process(Machine* m) { return hle_r32(m, EXEC_THISTASK); }
 
 void dos_set_ioerr(Machine* m, uint32_t code) {
     if (uint32_t p = dos_process(m)) hle_w32(m, p + PR_RESULT2, code);
@@ -149,9 +162,9 @@ void hle_dos_build(Machine* m) {
     hle_w32(m, DOS_ROOTNODE + 24, DOS_INFO >> 2);
 }
 
-int hle_dos_call(Machine* m, uint32_t offset) {
-    int r = dos_call(m, offset);
-    if (r == 0) m->cpu.d[1] = m->cpu.d[0];
+HleResult hle_dos_call(Machine* m, uint32_t offset) {
+    HleResult r = hle_run_call(m, dos_calls, offset);
+    if (r == HLE_RETURNED) m->cpu.d[1] = m->cpu.d[0];
     return r;
 }
 

@@ -4,7 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/kickstart/os/errors.h"
+#include "runtime/kickstart/os/fields.h"
+
 struct Machine;
+enum HleResult : int;
 
 constexpr int DOS_SLOTS = 16;
 constexpr int DOS_ASSIGNS = 8;
@@ -16,13 +20,6 @@ constexpr uint8_t DOS_DRIVE_CONSOLE = 255;
 constexpr uint32_t DOS_ROOTNODE = 0xC03860;
 constexpr uint32_t DOS_INFO = 0xC03880;
 constexpr uint32_t DOS_DEVINFO = 0xC03884;
-
-// IoErr codes.
-constexpr uint32_t DOS_ERR_NO_FREE_STORE = 103;
-constexpr uint32_t DOS_ERR_NOT_FOUND = 205;
-constexpr uint32_t DOS_ERR_WRONG_TYPE = 212;
-constexpr uint32_t DOS_ERR_NOT_MOUNTED = 218;
-constexpr uint32_t DOS_ERR_SEEK = 219;
 
 struct DosHandleSlot {
     uint8_t in_use;
@@ -77,8 +74,8 @@ struct DosState {
 
 // Writes the library base, resident tag, RootNode and DosInfo (at build).
 void hle_dos_build(Machine* m);
-// 0 done (D1 = D0), 1 caller suspended (Delay), -1 not implemented.
-int hle_dos_call(Machine* m, uint32_t offset);
+// Returned with D1 = D0; jumped for Delay, which waits.
+HleResult hle_dos_call(Machine* m, uint32_t offset);
 void hle_dos_mount(Machine* m);
 int hle_dos_packet(Machine* m, uint32_t port, uint32_t message);
 int hle_dos_delay_wait(Machine* m);
@@ -112,5 +109,17 @@ uint32_t dos_node(Machine* m, uint32_t type, const char* name, uint32_t lock);
 int dos_lock_drive(Machine* m, uint32_t lock);
 void dos_unloadseg(Machine* m, uint32_t seglist);
 uint32_t dos_hunk_read(Machine* m, int slot, uint8_t* dest, uint32_t count);
-int dos_file_call(Machine* m, uint32_t offset);
-int dos_lock_call(Machine* m, uint32_t offset);
+// The calls, entered from the library's table.
+HleResult dos_open_call(Machine* m);
+HleResult dos_close_call(Machine* m);
+HleResult dos_read(Machine* m);
+HleResult dos_write(Machine* m);
+HleResult dos_seek(Machine* m);
+HleResult dos_loadseg_call(Machine* m);
+HleResult dos_unloadseg_call(Machine* m);
+HleResult dos_is_interactive(Machine* m);
+HleResult dos_lock_call(Machine* m);
+HleResult dos_unlock_call(Machine* m);
+HleResult dos_duplock_call(Machine* m);
+HleResult dos_examine(Machine* m);
+HleResult dos_current_dir(Machine* m);

@@ -33,15 +33,17 @@ uint32_t dos_loadseg_node(Machine* m) {
     return seglist;
 }
 
-int dos_read(Machine* m) {
+}  // namespace
+
+HleResult dos_read(Machine* m) {
     CpuState& c = m->cpu;
-    if (!c.d[1]) return 0;
+    if (!c.d[1]) return HLE_RETURNED;
     int slot = dos_slot(m, c.d[1]);
-    if (slot < 0) return 0;
+    if (slot < 0) return HLE_RETURNED;
     DosHandleSlot& s = m->hle.dos.slots[slot];
     if (s.drive == DOS_DRIVE_CONSOLE) {
         amiga_fatal(m, "dos: reading the console is not implemented");
-        return 0;
+        return HLE_RETURNED;
     }
     uint32_t address = c.d[2], length = c.d[3];
     uint8_t* host = nullptr;
@@ -49,20 +51,20 @@ int dos_read(Machine* m) {
         host = mem_ram(m, address);
         if (!host || mem_ram(m, address + length - 1) != host + (length - 1)) {
             amiga_fatal(m, "dos: a buffer of %u bytes at 0x%06X is not wholly in RAM", length, address);
-            return 0;
+            return HLE_RETURNED;
         }
     } else {
         length = 0;
     }
     c.d[0] = dos_hunk_read(m, slot, host, length);
-    return 0;
+    return HLE_RETURNED;
 }
 
-int dos_write(Machine* m) {
+HleResult dos_write(Machine* m) {
     CpuState& c = m->cpu;
-    if (!c.d[1]) return 0;
+    if (!c.d[1]) return HLE_RETURNED;
     int slot = dos_slot(m, c.d[1]);
-    if (slot < 0) return 0;
+    if (slot < 0) return HLE_RETURNED;
     const DosHandleSlot& s = m->hle.dos.slots[slot];
     if (s.drive == DOS_DRIVE_NIL) {
         c.d[0] = c.d[3];
@@ -88,18 +90,18 @@ int dos_write(Machine* m) {
     } else {
         amiga_fatal(m, "dos: writing files is not implemented (Write)");
     }
-    return 0;
+    return HLE_RETURNED;
 }
 
-int dos_seek(Machine* m) {
+HleResult dos_seek(Machine* m) {
     CpuState& c = m->cpu;
-    if (!c.d[1]) return 0;
+    if (!c.d[1]) return HLE_RETURNED;
     int slot = dos_slot(m, c.d[1]);
-    if (slot < 0) return 0;
+    if (slot < 0) return HLE_RETURNED;
     DosHandleSlot& s = m->hle.dos.slots[slot];
     if (s.drive == DOS_DRIVE_CONSOLE) {
         amiga_fatal(m, "dos: Seek on the console is not implemented");
-        return 0;
+        return HLE_RETURNED;
     }
     int64_t offset = int32_t(c.d[2]), target;
     switch (int32_t(c.d[3])) {
@@ -109,37 +111,36 @@ int dos_seek(Machine* m) {
         default: target = -1; break;
     }
     if (target < 0 || target > int64_t(s.size)) {
-        dos_set_ioerr(m, DOS_ERR_SEEK);
+        dos_set_ioerr(m, ERROR_SEEK_ERROR);
         c.d[0] = 0xFFFFFFFF;
-        return 0;
+        return HLE_RETURNED;
     }
     c.d[0] = s.position;
     s.position = uint32_t(target);
-    return 0;
+    return HLE_RETURNED;
 }
 
-int dos_open_call(Machine* m) {
+HleResult dos_open_call(Machine* m) {
     CpuState& c = m->cpu;
     char name[256];
     c.d[0] = 0;
-    if (!dos_copy_name(m, c.d[1], name)) return 0;
+    if (!dos_copy_name(m, c.d[1], name)) return HLE_RETURNED;
     int32_t mode = int32_t(c.d[2]);
     if (mode == 1006) {
         amiga_fatal(m, "dos: writing files is not implemented (Open(\"%s\", MODE_NEWFILE))", name);
-        return 0;
+        return HLE_RETURNED;
     }
     if (mode != 1004 && mode != 1005) {
         amiga_fatal(m, "dos: Open(\"%s\") in mode %d is not implemented", name, mode);
-        return 0;
+        return HLE_RETURNED;
     }
     if (!std::strcmp(name, "*"))
         c.d[0] = m->hle.dos.slots[0].in_use ? m->hle.dos.slots[0].handle : 0;
     else
         c.d[0] = dos_open(m, name, "Open");
-    return 0;
+    return HLE_RETURNED;
 }
 
-}  // namespace
 
 int dos_slot(Machine* m, uint32_t handle) {
     // Only RAM is looked at: a stray value must not touch chip registers.
@@ -162,7 +163,7 @@ uint32_t dos_handle(Machine* m, int drive, uint32_t header, uint32_t size) {
     }
     uint32_t fh = hle_alloc(m, 44, MEMF_PUBLIC | MEMF_CLEAR, 0);
     if (!fh) {
-        dos_set_ioerr(m, DOS_ERR_NO_FREE_STORE);
+        dos_set_ioerr(m, ERROR_NO_FREE_STORE);
         return 0;
     }
     hle_w32(m, fh + 36, uint32_t(slot) + 1);
@@ -185,7 +186,7 @@ uint32_t dos_open(Machine* m, const char* path, const char* caller) {
     if (dos_resolve(m, path, &drive, &block) != 0) return 0;
     OfsEntry e;
     if (hle_ofs_entry(dos_image(m, drive), block, &e) != 0 || e.sec_type >= 0) {
-        dos_set_ioerr(m, DOS_ERR_WRONG_TYPE);
+        dos_set_ioerr(m, ERROR_OBJECT_WRONG_TYPE);
         return 0;
     }
     uint32_t handle = dos_handle(m, drive, block, e.size);
@@ -246,30 +247,35 @@ void dos_unloadseg(Machine* m, uint32_t seglist) {
     hle_hunk_unload(m, seglist);
 }
 
-int dos_file_call(Machine* m, uint32_t offset) {
+HleResult dos_close_call(Machine* m) {
+    dos_close(m, m->cpu.d[1]);
+    m->cpu.d[0] = 0xFFFFFFFF;
+    return HLE_RETURNED;
+}
+
+HleResult dos_loadseg_call(Machine* m) {
     CpuState& c = m->cpu;
-    switch (offset) {
-        case 30: return dos_open_call(m);
-        case 36: dos_close(m, c.d[1]); c.d[0] = 0xFFFFFFFF; return 0;
-        case 42: return dos_read(m);
-        case 48: return dos_write(m);
-        case 66: return dos_seek(m);
-        case 150:
-            if (c.d[1]) {
-                char name[256];
-                c.d[0] = dos_copy_name(m, c.d[1], name) ? hle_dos_loadseg(m, name) : 0;
-            } else if (c.d[3]) {
-                c.d[0] = dos_loadseg_node(m);
-            }
-            return 0;
-        case 156: dos_unloadseg(m, c.d[1]); c.d[0] = 0xFFFFFFFF; return 0;
-        case 216:
-            if (!c.d[1]) {
-                c.d[0] = m->hle.dos.slots[0].in_use ? 0 : 0xFFFFFFFF;
-                return 0;
-            }
-            if (int slot = dos_slot(m, c.d[1]); slot >= 0) c.d[0] = slot == 0 ? 0xFFFFFFFF : 0;
-            return 0;
+    if (c.d[1]) {
+        char name[256];
+        c.d[0] = dos_copy_name(m, c.d[1], name) ? hle_dos_loadseg(m, name) : 0;
+    } else if (c.d[3]) {
+        c.d[0] = dos_loadseg_node(m);
     }
-    return -1;
+    return HLE_RETURNED;
+}
+
+HleResult dos_unloadseg_call(Machine* m) {
+    dos_unloadseg(m, m->cpu.d[1]);
+    m->cpu.d[0] = 0xFFFFFFFF;
+    return HLE_RETURNED;
+}
+
+HleResult dos_is_interactive(Machine* m) {
+    CpuState& c = m->cpu;
+    if (!c.d[1]) {
+        c.d[0] = m->hle.dos.slots[0].in_use ? 0 : 0xFFFFFFFF;
+        return HLE_RETURNED;
+    }
+    if (int slot = dos_slot(m, c.d[1]); slot >= 0) c.d[0] = slot == 0 ? 0xFFFFFFFF : 0;
+    return HLE_RETURNED;
 }

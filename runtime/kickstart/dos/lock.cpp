@@ -11,10 +11,8 @@
 
 namespace {
 
-constexpr uint32_t PR_CURRENTDIR = 152, PR_WINDOWPTR = 184;
-
 int dos_not_found(Machine* m) {
-    dos_set_ioerr(m, DOS_ERR_NOT_FOUND);
+    dos_set_ioerr(m, ERROR_OBJECT_NOT_FOUND);
     return -1;
 }
 
@@ -23,35 +21,37 @@ int dos_not_found(Machine* m) {
 int dos_missing(Machine* m, const std::string& name) {
     uint32_t p = dos_process(m);
     if (p && hle_r32(m, p + PR_WINDOWPTR) == 0xFFFFFFFF) {
-        dos_set_ioerr(m, DOS_ERR_NOT_MOUNTED);
+        dos_set_ioerr(m, ERROR_DEVICE_NOT_MOUNTED);
         return -1;
     }
     amiga_fatal(m, "dos: volume \"%s\" is in no drive", name.c_str());
     return -1;
 }
 
-int dos_examine(Machine* m) {
+}  // namespace
+
+HleResult dos_examine(Machine* m) {
     CpuState& c = m->cpu;
     uint32_t lock = c.d[1], fib = c.d[2];
     int drive = 0;
     uint32_t block = OFS_ROOT_BLOCK;
     if (lock) {
         drive = dos_lock_drive(m, lock);
-        if (drive < 0) return 0;
+        if (drive < 0) return HLE_RETURNED;
         block = hle_r32(m, lock * 4 + 4);
     }
     const uint8_t* image = dos_image(m, drive);
     if (!image) {
         // No disk to describe: report it the way a missing object is.
-        dos_set_ioerr(m, DOS_ERR_NOT_FOUND);
+        dos_set_ioerr(m, ERROR_OBJECT_NOT_FOUND);
         c.d[0] = 0;
-        return 0;
+        return HLE_RETURNED;
     }
     OfsEntry e;
     c.d[0] = 0xFFFFFFFF;
     if (hle_ofs_entry(image, block, &e) != 0) {
         amiga_fatal(m, "dos: Examine of block %u, which is not a header", block);
-        return 0;
+        return HLE_RETURNED;
     }
     for (uint32_t i = 0; i < 260; i += 4) hle_w32(m, fib + i, 0);
     hle_w32(m, fib, block);
@@ -65,10 +65,8 @@ int dos_examine(Machine* m) {
     hle_w32(m, fib + 136, e.minutes);
     hle_w32(m, fib + 140, e.ticks);
     hle_string(m, fib + 144, e.comment);
-    return 0;
+    return HLE_RETURNED;
 }
-
-}  // namespace
 
 int dos_lock_drive(Machine* m, uint32_t lock) {
     const DosState& d = m->hle.dos;
@@ -168,7 +166,7 @@ uint32_t dos_lock(Machine* m, int drive, uint32_t block, uint32_t access) {
     DosState& d = m->hle.dos;
     uint32_t lock = hle_alloc(m, 20, MEMF_PUBLIC | MEMF_CLEAR, 0);
     if (!lock) {
-        dos_set_ioerr(m, DOS_ERR_NO_FREE_STORE);
+        dos_set_ioerr(m, ERROR_NO_FREE_STORE);
         return 0;
     }
     hle_w32(m, lock + 4, block);
@@ -190,36 +188,36 @@ uint32_t dos_lock(Machine* m, int drive, uint32_t block, uint32_t access) {
     return lock >> 2;
 }
 
-int dos_lock_call(Machine* m, uint32_t offset) {
+HleResult dos_lock_call(Machine* m) {
     CpuState& c = m->cpu;
-    switch (offset) {
-        case 84: {
-            char name[256];
-            int drive;
-            uint32_t block;
-            c.d[0] = 0;
-            if (!dos_copy_name(m, c.d[1], name)) return 0;
-            if (dos_resolve(m, name, &drive, &block) == 0) c.d[0] = dos_lock(m, drive, block, c.d[2]);
-            return 0;
-        }
-        case 90:
-            if (c.d[1]) hle_free(m, c.d[1] * 4, 20);
-            return 0;
-        case 96: {
-            uint32_t lock = c.d[1];
-            c.d[0] = 0;
-            if (!lock) return 0;
-            int drive = dos_lock_drive(m, lock);
-            if (drive >= 0) c.d[0] = dos_lock(m, drive, hle_r32(m, lock * 4 + 4), hle_r32(m, lock * 4 + 8));
-            return 0;
-        }
-        case 102: return dos_examine(m);
-        case 126: {
-            uint32_t p = dos_process(m);
-            c.d[0] = hle_r32(m, p + PR_CURRENTDIR);
-            hle_w32(m, p + PR_CURRENTDIR, c.d[1]);
-            return 0;
-        }
-    }
-    return -1;
+    char name[256];
+    int drive;
+    uint32_t block;
+    c.d[0] = 0;
+    if (!dos_copy_name(m, c.d[1], name)) return HLE_RETURNED;
+    if (dos_resolve(m, name, &drive, &block) == 0) c.d[0] = dos_lock(m, drive, block, c.d[2]);
+    return HLE_RETURNED;
+}
+
+HleResult dos_unlock_call(Machine* m) {
+    if (m->cpu.d[1]) hle_free(m, m->cpu.d[1] * 4, 20);
+    return HLE_RETURNED;
+}
+
+HleResult dos_duplock_call(Machine* m) {
+    CpuState& c = m->cpu;
+    uint32_t lock = c.d[1];
+    c.d[0] = 0;
+    if (!lock) return HLE_RETURNED;
+    int drive = dos_lock_drive(m, lock);
+    if (drive >= 0) c.d[0] = dos_lock(m, drive, hle_r32(m, lock * 4 + 4), hle_r32(m, lock * 4 + 8));
+    return HLE_RETURNED;
+}
+
+HleResult dos_current_dir(Machine* m) {
+    CpuState& c = m->cpu;
+    uint32_t p = dos_process(m);
+    c.d[0] = hle_r32(m, p + PR_CURRENTDIR);
+    hle_w32(m, p + PR_CURRENTDIR, c.d[1]);
+    return HLE_RETURNED;
 }

@@ -5,6 +5,7 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
+#include "runtime/kickstart/os/lvo.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr uint32_t E = HLE_EXEC_BASE;
 
 void intena(Machine* m, uint32_t v) { hle_w16(m, 0xDFF09A, v); }
 
-int supervisor(Machine* m) {
+HleResult supervisor(Machine* m) {
     CpuState& c = m->cpu;
     uint32_t sr = amiga_full_sr(c);
     uint32_t ret = hle_r32(m, c.a[7]);
@@ -27,32 +28,32 @@ int supervisor(Machine* m) {
     hle_w16(m, c.a[7], sr);
     c.sr |= 0x2000;
     c.pc = c.a[5];
-    return 1;
+    return HLE_JUMPED;
 }
 
-int super_state(Machine* m) {
+HleResult super_state(Machine* m) {
     CpuState& c = m->cpu;
     hle_rts(m);
     if (c.sr & 0x2000) {
         c.d[0] = 0;
-        return 1;
+        return HLE_JUMPED;
     }
     // Stay on the user stack: it becomes the supervisor stack from now on.
     c.d[0] = c.other_sp;
     c.other_sp = c.a[7];
     c.sr |= 0x2000;
-    return 1;
+    return HLE_JUMPED;
 }
 
-int user_state(Machine* m) {
+HleResult user_state(Machine* m) {
     CpuState& c = m->cpu;
     hle_rts(m);
     c.sr &= uint16_t(~0x2000);
     c.other_sp = c.d[0];
-    return 1;
+    return HLE_JUMPED;
 }
 
-uint32_t int_vector(uint32_t n) { return E + 84 + 12 * (n & 15); }
+uint32_t int_vector(uint32_t n) { return E + EB_INTVECTS + IV_SIZE * (n & 15); }
 
 void set_int_vector(Machine* m) {
     uint32_t v = int_vector(m->cpu.d[0]), node = m->cpu.a[1];
@@ -159,16 +160,16 @@ void release_semaphore(Machine* m, uint32_t s) {
     if (nest == 0) hle_w32(m, s + 40, 0);
 }
 
-int find_in(Machine* m, uint32_t list) {
+HleResult find_in(Machine* m, uint32_t list) {
     char name[64];
     hle_name(m, m->cpu.a[1], name);
     m->cpu.d[0] = hle_exec_find_name(m, list, name);
-    return 0;
+    return HLE_RETURNED;
 }
 
 }  // namespace
 
-uint32_t hle_this_task(Machine* m) { return hle_r32(m, E + 276); }
+uint32_t hle_this_task(Machine* m) { return hle_r32(m, EXEC_THISTASK); }
 
 uint32_t hle_exec_find_name(Machine* m, uint32_t start, const char* name) {
     uint32_t steps = 0;
@@ -179,142 +180,205 @@ uint32_t hle_exec_find_name(Machine* m, uint32_t start, const char* name) {
     return 0;
 }
 
-int hle_exec_call(Machine* m, uint32_t offset) {
-    CpuState& c = m->cpu;
+namespace {
+
+using Cpu = CpuState;
+constexpr HleResult DONE = HLE_RETURNED;
+
+HleResult find_resident(Machine* m) {
     char name[64];
-    switch (offset) {
-    case 30: return supervisor(m);
-    case 96:
-        hle_name(m, c.a[1], name);
-        if (hle_strcmp(m, c.a[1], "dos.library") != 0) {
-            amiga_fatal(m, "FindResident(\"%s\") is not implemented", name);
-            return 0;
-        }
-        c.d[0] = HLE_DOS_ROMTAG;
-        return 0;
-    case 108: amiga_fatal(m, "exec Alert(0x%08X)", c.d[7]); return 0;
-    case 120:
-        intena(m, 0x4000);
-        hle_w8(m, E + 294, hle_r8(m, E + 294) + 1);
-        return 0;
-    case 126: {
-        int8_t n = int8_t(hle_r8(m, E + 294) - 1);
-        hle_w8(m, E + 294, uint8_t(n));
-        if (n < 0) intena(m, 0xC000);
-        return 0;
+    hle_name(m, m->cpu.a[1], name);
+    if (hle_strcmp(m, m->cpu.a[1], "dos.library") != 0) {
+        amiga_fatal(m, "FindResident(\"%s\") is not implemented", name);
+        return DONE;
     }
-    case 132: hle_w8(m, E + 295, hle_r8(m, E + 295) + 1); return 0;
-    case 138: hle_w8(m, E + 295, hle_r8(m, E + 295) - 1); return 0;
-    case 150: return super_state(m);
-    case 156: return user_state(m);
-    case 162: set_int_vector(m); return 0;
-    case 168: int_server(m, true); return 0;
-    case 174: int_server(m, false); return 0;
-    case 180: cause(m); return 0;
-    case 198: c.d[0] = hle_alloc(m, c.d[0], c.d[1], 0); return 0;
-    case 204: c.d[0] = hle_alloc(m, c.d[0], 0, c.a[1]); return 0;
-    case 210:
-        if (c.a[1] && c.d[0]) hle_free(m, c.a[1], c.d[0]);
-        return 0;
-    case 216: c.d[0] = hle_exec_avail(m, c.d[1]); return 0;
-    case 228: free_entry(m); return 0;
-    case 234: insert(m); return 0;
-    case 240: hle_add_head(m, c.a[0], c.a[1]); return 0;
-    case 246: hle_add_tail(m, c.a[0], c.a[1]); return 0;
-    case 252: hle_remove(m, c.a[1]); return 0;
-    case 258: c.d[0] = hle_rem_head(m, c.a[0]); return 0;
-    case 264: c.d[0] = rem_tail(m, c.a[0]); return 0;
-    case 270: hle_enqueue(m, c.a[0], c.a[1]); return 0;
-    case 276:
-        hle_name(m, c.a[1], name);
-        c.d[0] = hle_exec_find_name(m, c.a[0], name);
-        return 0;
-    case 294:
-        if (c.a[1]) {
-            amiga_fatal(m, "FindTask by name is not implemented");
-            return 0;
-        }
-        c.d[0] = hle_this_task(m);
-        return 0;
-    case 300: {
-        uint32_t old = uint32_t(hle_sext8(hle_r8(m, c.a[1] + 9)));
-        hle_w8(m, c.a[1] + 9, c.d[0]);
-        c.d[0] = old;
-        return 0;
-    }
-    case 306: {
-        uint32_t old = hle_r32(m, task_sigrecvd(m));
-        hle_w32(m, task_sigrecvd(m), (c.d[0] & c.d[1]) | (old & ~c.d[1]));
-        c.d[0] = old;
-        return 0;
-    }
-    case 318: return hle_wait(m, c.d[0], 0, 0);
-    case 324: hle_w32(m, c.a[1] + 26, hle_r32(m, c.a[1] + 26) | c.d[0]); return 0;
-    case 330: c.d[0] = uint32_t(hle_exec_alloc_signal(m, hle_sext8(c.d[0]))); return 0;
-    case 336:
-        if (c.d[0] <= 31) hle_exec_free_signal(m, int(c.d[0]));
-        return 0;
-    case 354:
-        hle_new_list(m, c.a[1] + 20, NT_MESSAGE);
-        hle_w8(m, c.a[1] + 8, NT_MSGPORT);
-        hle_enqueue(m, EXEC_PORTLIST, c.a[1]);
-        return 0;
-    case 360: hle_remove(m, c.a[1]); return 0;
-    case 366:
-        if (!hle_dos_packet(m, c.a[0], c.a[1])) {
-            hle_w8(m, c.a[1] + 8, NT_MESSAGE);
-            hle_put_msg(m, c.a[0], c.a[1]);
-        }
-        return 0;
-    case 372: c.d[0] = hle_rem_head(m, c.a[0] + 20); return 0;
-    case 378: hle_reply_msg(m, c.a[1]); return 0;
-    case 384: {
-        uint32_t first = hle_r32(m, c.a[0] + 20);
-        if (hle_r32(m, first)) {
-            c.d[0] = first;
-            return 0;
-        }
-        return hle_wait(m, 1u << (hle_r8(m, c.a[0] + 15) & 31), c.a[0], 0);
-    }
-    case 390: return find_in(m, EXEC_PORTLIST);
-    case 408: return hle_exec_open_library(m, c.a[1], 0);
-    case 414:
-        if (c.a[1]) hle_w16(m, c.a[1] + 32, hle_r16(m, c.a[1] + 32) - 1);
-        return 0;
-    case 420: return hle_exec_set_function(m);
-    case 444: return hle_exec_open_device(m);
-    case 450: return 0;
-    case 456: return hle_exec_do_io(m, c.a[1]);
-    case 462:
-        hle_w8(m, c.a[1] + 30, 0);
-        hle_begin_io(m, c.a[1]);
-        return 0;
-    case 468: {
-        bool done = (hle_r8(m, c.a[1] + 30) & 1) || hle_r8(m, c.a[1] + 8) == NT_REPLYMSG;
-        c.d[0] = done ? c.a[1] : 0;
-        return 0;
-    }
-    case 474: return hle_exec_wait_io(m, c.a[1]);
-    case 480:
-        if (hle_r32(m, c.a[1] + 20) == HLE_AUDIO_BASE) hle_audio_abort(m, c.a[1]);
-        c.d[0] = 0;
-        return 0;
-    case 522: return hle_exec_raw_do_fmt(m);
-    case 552: return hle_exec_open_library(m, c.a[1], c.d[0]);
-    case 558: init_semaphore(m, c.a[0]); return 0;
-    case 564:
-    case 576: obtain_semaphore(m, c.a[0]); return 0;
-    case 570: release_semaphore(m, c.a[0]); return 0;
-    case 594: return find_in(m, EXEC_SEMLIST);
-    case 600:
-        init_semaphore(m, c.a[1]);
-        hle_enqueue(m, EXEC_SEMLIST, c.a[1]);
-        return 0;
-    case 606: hle_remove(m, c.a[1]); return 0;
-    case 624:
-    case 630:
-        for (uint32_t i = 0; i < c.d[0] && !m->fatal; i++) hle_w8(m, c.a[1] + i, hle_r8(m, c.a[0] + i));
-        return 0;
-    default: return -1;
-    }
+    m->cpu.d[0] = HLE_DOS_ROMTAG;
+    return DONE;
 }
+
+HleResult enable(Machine* m) {
+    int8_t n = int8_t(hle_r8(m, E + EB_IDNESTCNT) - 1);
+    hle_w8(m, E + EB_IDNESTCNT, uint8_t(n));
+    if (n < 0) intena(m, 0xC000);
+    return DONE;
+}
+
+HleResult find_name(Machine* m) {
+    char name[64];
+    hle_name(m, m->cpu.a[1], name);
+    m->cpu.d[0] = hle_exec_find_name(m, m->cpu.a[0], name);
+    return DONE;
+}
+
+HleResult find_task(Machine* m) {
+    if (m->cpu.a[1]) {
+        amiga_fatal(m, "FindTask by name is not implemented");
+        return DONE;
+    }
+    m->cpu.d[0] = hle_this_task(m);
+    return DONE;
+}
+
+HleResult set_task_pri(Machine* m) {
+    Cpu& c = m->cpu;
+    uint32_t old = uint32_t(hle_sext8(hle_r8(m, c.a[1] + LN_PRI)));
+    hle_w8(m, c.a[1] + LN_PRI, c.d[0]);
+    c.d[0] = old;
+    return DONE;
+}
+
+HleResult set_signal(Machine* m) {
+    Cpu& c = m->cpu;
+    uint32_t old = hle_r32(m, task_sigrecvd(m));
+    hle_w32(m, task_sigrecvd(m), (c.d[0] & c.d[1]) | (old & ~c.d[1]));
+    c.d[0] = old;
+    return DONE;
+}
+
+HleResult add_port(Machine* m) {
+    uint32_t port = m->cpu.a[1];
+    hle_new_list(m, port + MP_MSGLIST, NT_MESSAGE);
+    hle_w8(m, port + LN_TYPE, NT_MSGPORT);
+    hle_enqueue(m, EXEC_PORTLIST, port);
+    return DONE;
+}
+
+HleResult put_msg(Machine* m) {
+    Cpu& c = m->cpu;
+    if (!hle_dos_packet(m, c.a[0], c.a[1])) {
+        hle_w8(m, c.a[1] + LN_TYPE, NT_MESSAGE);
+        hle_put_msg(m, c.a[0], c.a[1]);
+    }
+    return DONE;
+}
+
+HleResult wait_port(Machine* m) {
+    Cpu& c = m->cpu;
+    uint32_t first = hle_r32(m, c.a[0] + MP_MSGLIST);
+    if (hle_r32(m, first)) {
+        c.d[0] = first;
+        return DONE;
+    }
+    return hle_wait(m, 1u << (hle_r8(m, c.a[0] + MP_SIGBIT) & 31), c.a[0], 0);
+}
+
+HleResult send_io(Machine* m) {
+    hle_w8(m, m->cpu.a[1] + IO_FLAGS, 0);
+    hle_begin_io(m, m->cpu.a[1]);
+    return DONE;
+}
+
+HleResult check_io(Machine* m) {
+    Cpu& c = m->cpu;
+    bool done = (hle_r8(m, c.a[1] + IO_FLAGS) & IOF_QUICK) || hle_r8(m, c.a[1] + LN_TYPE) == NT_REPLYMSG;
+    c.d[0] = done ? c.a[1] : 0;
+    return DONE;
+}
+
+HleResult abort_io(Machine* m) {
+    if (hle_r32(m, m->cpu.a[1] + IO_DEVICE) == HLE_AUDIO_BASE) hle_audio_abort(m, m->cpu.a[1]);
+    m->cpu.d[0] = 0;
+    return DONE;
+}
+
+HleResult add_semaphore(Machine* m) {
+    init_semaphore(m, m->cpu.a[1]);
+    hle_enqueue(m, EXEC_SEMLIST, m->cpu.a[1]);
+    return DONE;
+}
+
+HleResult copy_mem(Machine* m) {
+    Cpu& c = m->cpu;
+    for (uint32_t i = 0; i < c.d[0] && !m->fatal; i++) hle_w8(m, c.a[1] + i, hle_r8(m, c.a[0] + i));
+    return DONE;
+}
+
+const HleCall exec_calls[] = {
+    HLE_CALL(EXEC, Supervisor, supervisor),
+    HLE_CALL(EXEC, FindResident, find_resident),
+    HLE_CALL(EXEC, Alert, [](Machine* m) { amiga_fatal(m, "exec Alert(0x%08X)", m->cpu.d[7]); return DONE; }),
+    HLE_CALL(EXEC, Disable, [](Machine* m) {
+        intena(m, 0x4000);
+        hle_w8(m, E + EB_IDNESTCNT, hle_r8(m, E + EB_IDNESTCNT) + 1);
+        return DONE;
+    }),
+    HLE_CALL(EXEC, Enable, enable),
+    HLE_CALL(EXEC, Forbid, [](Machine* m) { hle_w8(m, E + EB_TDNESTCNT, hle_r8(m, E + EB_TDNESTCNT) + 1); return DONE; }),
+    HLE_CALL(EXEC, Permit, [](Machine* m) { hle_w8(m, E + EB_TDNESTCNT, hle_r8(m, E + EB_TDNESTCNT) - 1); return DONE; }),
+    HLE_CALL(EXEC, SuperState, super_state),
+    HLE_CALL(EXEC, UserState, user_state),
+    HLE_CALL(EXEC, SetIntVector, [](Machine* m) { set_int_vector(m); return DONE; }),
+    HLE_CALL(EXEC, AddIntServer, [](Machine* m) { int_server(m, true); return DONE; }),
+    HLE_CALL(EXEC, RemIntServer, [](Machine* m) { int_server(m, false); return DONE; }),
+    HLE_CALL(EXEC, Cause, [](Machine* m) { cause(m); return DONE; }),
+    HLE_CALL(EXEC, AllocMem, [](Machine* m) { m->cpu.d[0] = hle_alloc(m, m->cpu.d[0], m->cpu.d[1], 0); return DONE; }),
+    HLE_CALL(EXEC, AllocAbs, [](Machine* m) { m->cpu.d[0] = hle_alloc(m, m->cpu.d[0], 0, m->cpu.a[1]); return DONE; }),
+    HLE_CALL(EXEC, FreeMem, [](Machine* m) {
+        if (m->cpu.a[1] && m->cpu.d[0]) hle_free(m, m->cpu.a[1], m->cpu.d[0]);
+        return DONE;
+    }),
+    HLE_CALL(EXEC, AvailMem, [](Machine* m) { m->cpu.d[0] = hle_exec_avail(m, m->cpu.d[1]); return DONE; }),
+    HLE_CALL(EXEC, FreeEntry, [](Machine* m) { free_entry(m); return DONE; }),
+    HLE_CALL(EXEC, Insert, [](Machine* m) { insert(m); return DONE; }),
+    HLE_CALL(EXEC, AddHead, [](Machine* m) { hle_add_head(m, m->cpu.a[0], m->cpu.a[1]); return DONE; }),
+    HLE_CALL(EXEC, AddTail, [](Machine* m) { hle_add_tail(m, m->cpu.a[0], m->cpu.a[1]); return DONE; }),
+    HLE_CALL(EXEC, Remove, [](Machine* m) { hle_remove(m, m->cpu.a[1]); return DONE; }),
+    HLE_CALL(EXEC, RemHead, [](Machine* m) { m->cpu.d[0] = hle_rem_head(m, m->cpu.a[0]); return DONE; }),
+    HLE_CALL(EXEC, RemTail, [](Machine* m) { m->cpu.d[0] = rem_tail(m, m->cpu.a[0]); return DONE; }),
+    HLE_CALL(EXEC, Enqueue, [](Machine* m) { hle_enqueue(m, m->cpu.a[0], m->cpu.a[1]); return DONE; }),
+    HLE_CALL(EXEC, FindName, find_name),
+    HLE_CALL(EXEC, FindTask, find_task),
+    HLE_CALL(EXEC, SetTaskPri, set_task_pri),
+    HLE_CALL(EXEC, SetSignal, set_signal),
+    HLE_CALL(EXEC, Wait, [](Machine* m) { return hle_wait(m, m->cpu.d[0], 0, 0); }),
+    HLE_CALL(EXEC, Signal, [](Machine* m) {
+        uint32_t task = m->cpu.a[1];
+        hle_w32(m, task + TC_SIGRECVD, hle_r32(m, task + TC_SIGRECVD) | m->cpu.d[0]);
+        return DONE;
+    }),
+    HLE_CALL(EXEC, AllocSignal, [](Machine* m) {
+        m->cpu.d[0] = uint32_t(hle_exec_alloc_signal(m, hle_sext8(m->cpu.d[0])));
+        return DONE;
+    }),
+    HLE_CALL(EXEC, FreeSignal, [](Machine* m) {
+        if (m->cpu.d[0] <= 31) hle_exec_free_signal(m, int(m->cpu.d[0]));
+        return DONE;
+    }),
+    HLE_CALL(EXEC, AddPort, add_port),
+    HLE_CALL(EXEC, RemPort, [](Machine* m) { hle_remove(m, m->cpu.a[1]); return DONE; }),
+    HLE_CALL(EXEC, PutMsg, put_msg),
+    HLE_CALL(EXEC, GetMsg, [](Machine* m) { m->cpu.d[0] = hle_rem_head(m, m->cpu.a[0] + MP_MSGLIST); return DONE; }),
+    HLE_CALL(EXEC, ReplyMsg, [](Machine* m) { hle_reply_msg(m, m->cpu.a[1]); return DONE; }),
+    HLE_CALL(EXEC, WaitPort, wait_port),
+    HLE_CALL(EXEC, FindPort, [](Machine* m) { return find_in(m, EXEC_PORTLIST); }),
+    HLE_CALL(EXEC, OldOpenLibrary, [](Machine* m) { return hle_exec_open_library(m, m->cpu.a[1], 0); }),
+    HLE_CALL(EXEC, CloseLibrary, [](Machine* m) {
+        uint32_t lib = m->cpu.a[1];
+        if (lib) hle_w16(m, lib + LIB_OPENCNT, hle_r16(m, lib + LIB_OPENCNT) - 1);
+        return DONE;
+    }),
+    HLE_CALL(EXEC, SetFunction, hle_exec_set_function),
+    HLE_CALL(EXEC, OpenDevice, hle_exec_open_device),
+    HLE_CALL(EXEC, CloseDevice, [](Machine*) { return DONE; }),
+    HLE_CALL(EXEC, DoIO, [](Machine* m) { return hle_exec_do_io(m, m->cpu.a[1]); }),
+    HLE_CALL(EXEC, SendIO, send_io),
+    HLE_CALL(EXEC, CheckIO, check_io),
+    HLE_CALL(EXEC, WaitIO, [](Machine* m) { return hle_exec_wait_io(m, m->cpu.a[1]); }),
+    HLE_CALL(EXEC, AbortIO, abort_io),
+    HLE_CALL(EXEC, RawDoFmt, hle_exec_raw_do_fmt),
+    HLE_CALL(EXEC, OpenLibrary, [](Machine* m) { return hle_exec_open_library(m, m->cpu.a[1], m->cpu.d[0]); }),
+    HLE_CALL(EXEC, InitSemaphore, [](Machine* m) { init_semaphore(m, m->cpu.a[0]); return DONE; }),
+    HLE_CALL(EXEC, ObtainSemaphore, [](Machine* m) { obtain_semaphore(m, m->cpu.a[0]); return DONE; }),
+    HLE_CALL(EXEC, ReleaseSemaphore, [](Machine* m) { release_semaphore(m, m->cpu.a[0]); return DONE; }),
+    // One task runs, so an attempt always succeeds as an obtain does.
+    HLE_CALL(EXEC, AttemptSemaphore, [](Machine* m) { obtain_semaphore(m, m->cpu.a[0]); return DONE; }),
+    HLE_CALL(EXEC, FindSemaphore, [](Machine* m) { return find_in(m, EXEC_SEMLIST); }),
+    HLE_CALL(EXEC, AddSemaphore, add_semaphore),
+    HLE_CALL(EXEC, RemSemaphore, [](Machine* m) { hle_remove(m, m->cpu.a[1]); return DONE; }),
+    HLE_CALL(EXEC, CopyMem, copy_mem),
+    HLE_CALL(EXEC, CopyMemQuick, copy_mem),
+};
+
+}  // namespace
+
+HleResult hle_exec_call(Machine* m, uint32_t offset) { return hle_run_call(m, exec_calls, offset); }

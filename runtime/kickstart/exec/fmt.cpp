@@ -115,24 +115,24 @@ uint32_t hle_fmt(Machine* m, uint32_t format, uint32_t data, std::string* text) 
     return data;
 }
 
-int hle_exec_raw_do_fmt(Machine* m) {
+HleResult hle_exec_raw_do_fmt(Machine* m) {
     CpuState& c = m->cpu;
     if (!c.a[2]) {
         amiga_fatal(m, "exec RawDoFmt with no putChProc is not implemented");
-        return 0;
+        return HLE_RETURNED;
     }
     std::string text;
     uint32_t end = hle_fmt(m, c.a[0], c.a[1], &text);
-    if (m->fatal) return 0;
+    if (m->fatal) return HLE_RETURNED;
     uint32_t count = uint32_t(text.size()) + 1;
     uint32_t buffer = hle_alloc(m, count, MEMF_PUBLIC, 0);
     if (!buffer) {
         amiga_fatal(m, "exec RawDoFmt: no memory for %u characters", count);
-        return 0;
+        return HLE_RETURNED;
     }
     for (uint32_t i = 0; i < count; i++) hle_w8(m, buffer + i, i < text.size() ? uint8_t(text[i]) : 0);
     HleFrame f{};
-    f.kind = 7;
+    f.kind = HLE_FRAME_FMT;
     f.w[2] = c.a[3];
     f.w[3] = buffer;
     f.w[4] = 1;
@@ -141,7 +141,7 @@ int hle_exec_raw_do_fmt(Machine* m) {
     f.w[7] = c.a[2];
     c.d[0] = hle_r8(m, buffer);
     hle_call(m, &f, c.a[2]);
-    return 1;
+    return HLE_JUMPED;
 }
 
 void hle_exec_fmt_continue(Machine* m, HleFrame* f) {

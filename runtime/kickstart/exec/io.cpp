@@ -7,12 +7,8 @@
 
 namespace {
 
-// IORequest: mn_ReplyPort 14, io_Device 20, io_Unit 24, io_Command 28,
-// io_Flags 30, io_Error 31.
-constexpr uint32_t IOF_QUICK = 1;
-
-uint32_t reply_port(Machine* m, uint32_t io) { return hle_r32(m, io + 14); }
-bool quick(Machine* m, uint32_t io) { return hle_r8(m, io + 30) & IOF_QUICK; }
+uint32_t reply_port(Machine* m, uint32_t io) { return hle_r32(m, io + MN_REPLYPORT); }
+bool quick(Machine* m, uint32_t io) { return hle_r8(m, io + IO_FLAGS) & IOF_QUICK; }
 
 bool on_list(Machine* m, uint32_t list, uint32_t node) {
     uint32_t steps = 0;
@@ -40,29 +36,29 @@ void hle_exec_free_signal(Machine* m, int number) {
     if (number >= 0 && number < 32) hle_w32(m, task_sigalloc(m), hle_r32(m, task_sigalloc(m)) & ~(1u << number));
 }
 
-int hle_wait(Machine* m, uint32_t mask, uint32_t port, uint32_t io) {
+HleResult hle_wait(Machine* m, uint32_t mask, uint32_t port, uint32_t io) {
     if (!port && !io) {
         uint32_t got = hle_r32(m, task_sigrecvd(m)) & mask;
         if (got) {
             hle_w32(m, task_sigrecvd(m), hle_r32(m, task_sigrecvd(m)) & ~got);
             m->cpu.d[0] = got;
-            return 0;
+            return HLE_RETURNED;
         }
     }
     if (!(mask & hle_r32(m, task_sigalloc(m)))) {
         amiga_fatal(m, "Wait(0x%08X) on signals that are not allocated", mask);
-        return 0;
+        return HLE_RETURNED;
     }
-    if (hle_sext8(hle_r8(m, HLE_EXEC_BASE + 294)) >= 0) {
+    if (hle_sext8(hle_r8(m, HLE_EXEC_BASE + EB_IDNESTCNT)) >= 0) {
         amiga_fatal(m, "Wait(0x%08X) with interrupts disabled", mask);
-        return 0;
+        return HLE_RETURNED;
     }
     m->hle.wait_mask = mask;
     m->hle.wait_port = port;
     m->hle.wait_io = io;
     hle_w32(m, task_sigwait(m), mask);
     m->cpu.pc = HLE_WAIT_LOOP;
-    return 1;
+    return HLE_JUMPED;
 }
 
 int hle_exec_wait_loop(Machine* m) {
@@ -122,34 +118,34 @@ void hle_exec_io_done(Machine* m, uint32_t io) {
     m->cpu.d[0] = uint32_t(hle_sext8(hle_r8(m, io + 31)));
 }
 
-int hle_exec_wait_io(Machine* m, uint32_t io) {
+HleResult hle_exec_wait_io(Machine* m, uint32_t io) {
     if (quick(m, io) || hle_r8(m, io + 8) == NT_REPLYMSG) {
         hle_exec_io_done(m, io);
-        return 0;
+        return HLE_RETURNED;
     }
     uint32_t port = reply_port(m, io);
     if (!port) {
         amiga_fatal(m, "WaitIO(0x%06X) on a request with no reply port", io);
-        return 0;
+        return HLE_RETURNED;
     }
     return hle_wait(m, 1u << (hle_r8(m, port + 15) & 31), 0, io);
 }
 
 void hle_wait_io(Machine* m, uint32_t io) { hle_exec_wait_io(m, io); }
 
-int hle_exec_do_io(Machine* m, uint32_t io) {
-    hle_w8(m, io + 30, IOF_QUICK);
+HleResult hle_exec_do_io(Machine* m, uint32_t io) {
+    hle_w8(m, io + IO_FLAGS, IOF_QUICK);
     int r = hle_begin_io(m, io);
-    if (r < 0) return 0;
+    if (r < 0) return HLE_RETURNED;
     if (r == 1) {
-        hle_w8(m, io + 8, NT_REPLYMSG);
-        m->cpu.d[0] = uint32_t(hle_sext8(hle_r8(m, io + 31)));
-        return 0;
+        hle_w8(m, io + LN_TYPE, NT_REPLYMSG);
+        m->cpu.d[0] = uint32_t(hle_sext8(hle_r8(m, io + IO_ERROR)));
+        return HLE_RETURNED;
     }
     return hle_exec_wait_io(m, io);
 }
 
-int hle_exec_open_device(Machine* m) {
+HleResult hle_exec_open_device(Machine* m) {
     CpuState& c = m->cpu;
     uint32_t name = c.a[0], unit = c.d[0], io = c.a[1];
     auto opened = [&](uint32_t base, uint32_t unit_address) {
@@ -171,5 +167,5 @@ int hle_exec_open_device(Machine* m) {
         hle_name(m, name, text);
         amiga_fatal(m, "OpenDevice(\"%s\", unit %u) is not implemented", text, unit);
     }
-    return 0;
+    return HLE_RETURNED;
 }

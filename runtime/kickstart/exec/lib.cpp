@@ -29,7 +29,7 @@ void open_direct(Machine* m, uint32_t base, uint32_t version) {
     m->cpu.d[0] = base;
 }
 
-// Calls the library's Open vector; the kind-4 frame resumes in phase 1.
+// Calls the library's Open vector; the HLE_FRAME_LIB_OPEN frame resumes in phase 1.
 void call_open(Machine* m, HleFrame* f) {
     f->w[0] = 1;
     m->cpu.a[6] = f->w[2];
@@ -95,7 +95,7 @@ bool init_struct(Machine* m, uint32_t table, uint32_t base) {
 }
 
 // A library from LIBS:, built from the RomTag in its first hunk.
-int load_disk_library(Machine* m, const char* name, uint32_t version, uint32_t seglist) {
+HleResult load_disk_library(Machine* m, const char* name, uint32_t version, uint32_t seglist) {
     uint32_t seg = seglist * 4;
     uint32_t start = seg + 4, end = seg - 4 + hle_r32(m, seg - 4);
     uint32_t tag = 0;
@@ -106,11 +106,11 @@ int load_disk_library(Machine* m, const char* name, uint32_t version, uint32_t s
         }
     if (!tag) {
         amiga_fatal(m, "OpenLibrary(\"%s\"): LIBS:%s has no ROMTag in its first hunk", name, name);
-        return 0;
+        return HLE_RETURNED;
     }
     if (!(hle_r8(m, tag + 10) & 0x80)) {
         amiga_fatal(m, "OpenLibrary(\"%s\"): a ROMTag without RTF_AUTOINIT is not implemented", name);
-        return 0;
+        return HLE_RETURNED;
     }
     uint32_t init = hle_r32(m, tag + 22);
     uint32_t data_size = hle_r32(m, init), functions = hle_r32(m, init + 4);
@@ -124,7 +124,7 @@ int load_disk_library(Machine* m, const char* name, uint32_t version, uint32_t s
     uint32_t block = hle_alloc(m, vectors * 6 + data_size, MEMF_PUBLIC | MEMF_CLEAR, 0);
     if (!block) {
         amiga_fatal(m, "OpenLibrary(\"%s\"): no memory for the library", name);
-        return 0;
+        return HLE_RETURNED;
     }
     uint32_t base = block + vectors * 6;
     for (uint32_t i = 0; i < vectors; i++) {
@@ -133,7 +133,7 @@ int load_disk_library(Machine* m, const char* name, uint32_t version, uint32_t s
         hle_w16(m, base - 6 * (i + 1), 0x4EF9);
         hle_w32(m, base - 6 * (i + 1) + 2, target);
     }
-    if (data_init && !init_struct(m, data_init, base)) return 0;
+    if (data_init && !init_struct(m, data_init, base)) return HLE_RETURNED;
     hle_w16(m, base + 16, vectors * 6);
     hle_w16(m, base + 18, data_size);
     if (!hle_r8(m, base + 8)) hle_w8(m, base + 8, hle_r8(m, tag + 12));
@@ -142,7 +142,7 @@ int load_disk_library(Machine* m, const char* name, uint32_t version, uint32_t s
     if (!hle_r32(m, base + 24)) hle_w32(m, base + 24, hle_r32(m, tag + 18));
     amiga_logf(m, "OpenLibrary(\"%s\"): loaded from LIBS:, version %u", name, hle_r16(m, base + 20));
     HleFrame f{};
-    f.kind = 4;
+    f.kind = HLE_FRAME_LIB_OPEN;
     f.w[0] = 0;
     f.w[2] = base;
     f.w[3] = version;
@@ -151,18 +151,18 @@ int load_disk_library(Machine* m, const char* name, uint32_t version, uint32_t s
         // As if an init routine had returned the base.
         m->cpu.d[0] = base;
         hle_exec_lib_continue(m, &f);
-        return 1;
+        return HLE_JUMPED;
     }
     m->cpu.d[0] = base;
     m->cpu.a[0] = seglist;
     m->cpu.a[6] = HLE_EXEC_BASE;
     hle_call(m, &f, routine);
-    return 1;
+    return HLE_JUMPED;
 }
 
 }  // namespace
 
-int hle_exec_open_library(Machine* m, uint32_t name_at, uint32_t version) {
+HleResult hle_exec_open_library(Machine* m, uint32_t name_at, uint32_t version) {
     static const struct { const char* name; uint32_t base; } builtin[] = {
         {"exec.library", HLE_EXEC_BASE},           {"graphics.library", HLE_GFX_BASE},
         {"intuition.library", HLE_INTUITION_BASE}, {"expansion.library", HLE_EXPANSION_BASE},
@@ -171,11 +171,11 @@ int hle_exec_open_library(Machine* m, uint32_t name_at, uint32_t version) {
     for (const auto& b : builtin)
         if (hle_strcmp(m, name_at, b.name) == 0) {
             open_direct(m, b.base, version);
-            return 0;
+            return HLE_RETURNED;
         }
     if (hle_strcmp(m, name_at, "dos.library") == 0 && hle_dos_running(m)) {
         open_direct(m, HLE_DOS_BASE, version);
-        return 0;
+        return HLE_RETURNED;
     }
     char name[64];
     hle_name(m, name_at, name);
@@ -186,27 +186,27 @@ int hle_exec_open_library(Machine* m, uint32_t name_at, uint32_t version) {
         if (is_stub(m, n) || !at || hle_strcmp(m, at, name) != 0) continue;
         if (hle_r16(m, n + 20) < version) {
             m->cpu.d[0] = 0;
-            return 0;
+            return HLE_RETURNED;
         }
         HleFrame f{};
-        f.kind = 4;
+        f.kind = HLE_FRAME_LIB_OPEN;
         f.w[2] = n;
         f.w[3] = version;
         f.w[4] = m->cpu.a[6];
         call_open(m, &f);
-        return 1;
+        return HLE_JUMPED;
     }
     if (hle_dos_running(m)) {
         std::string path = std::string("LIBS:") + name;
         uint32_t seglist = hle_dos_loadseg(m, path.c_str());
-        if (m->fatal) return 0;
+        if (m->fatal) return HLE_RETURNED;
         if (seglist) return load_disk_library(m, name, version, seglist);
     }
     uint32_t base = stub_library(m, name);
-    if (!base) return 0;
+    if (!base) return HLE_RETURNED;
     hle_w16(m, base + 32, hle_r16(m, base + 32) + 1);
     m->cpu.d[0] = base;
-    return 0;
+    return HLE_RETURNED;
 }
 
 void hle_exec_lib_continue(Machine* m, HleFrame* f) {
@@ -228,17 +228,17 @@ void hle_exec_lib_continue(Machine* m, HleFrame* f) {
     hle_rts(m);
 }
 
-int hle_exec_set_function(Machine* m) {
+HleResult hle_exec_set_function(Machine* m) {
     CpuState& c = m->cpu;
     uint32_t slot = c.a[1] + uint32_t(int32_t(int16_t(c.a[0] & 0xFFFF)));
     uint32_t old = hle_r32(m, slot + 2);
     if (hle_r16(m, slot) != 0x4EF9 || !old) {
         amiga_fatal(m, "exec SetFunction: library 0x%06X offset %d is not a JMP slot", c.a[1],
                     int(int16_t(c.a[0] & 0xFFFF)));
-        return 0;
+        return HLE_RETURNED;
     }
     hle_w32(m, slot + 2, c.d[0]);
     hle_w8(m, c.a[1] + 14, hle_r8(m, c.a[1] + 14) | 2);
     c.d[0] = old;
-    return 0;
+    return HLE_RETURNED;
 }

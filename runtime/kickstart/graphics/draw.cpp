@@ -3,4 +3,4 @@
 #include "runtime/kickstart/graphics/gfx.h"
 
 // The drawing functions fill this in; until then every offset is refused by name.
-int hle_draw_call(Machine*, uint32_t) { return -1; }
+HleResult hle_draw_call(Machine*, uint32_t) { return HLE_NOT_IMPLEMENTED; }

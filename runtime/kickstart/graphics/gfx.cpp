@@ -6,6 +6,7 @@
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/graphics/gfx.h"
 #include "runtime/kickstart/core/libs.h"
+#include "runtime/kickstart/os/lvo.h"
 #include "runtime/sched.h"
 
 namespace {
@@ -95,52 +96,98 @@ void hle_gfx_build(Machine* m) {
     hle_w32(m, 0xDFF080, GFX_COPINIT_LIST);  // COP1LC
 }
 
-int hle_gfx_call(Machine* m, uint32_t offset) {
+namespace {
+
+constexpr HleResult DONE = HLE_RETURNED;
+
+HleResult load_rgb4(Machine* m) {
     uint32_t* d = m->cpu.d;
     uint32_t* a = m->cpu.a;
-    switch (offset) {
-    case 192:  // LoadRGB4
-        for (int32_t j = 0; j < gfx_sext16(d[0]) && j < 32; j++) gfx_set_color(m, a[0], uint32_t(j), hle_r16(m, a[1] + 2 * uint32_t(j)));
-        return 0;
-    case 198: init_rastport(m, a[1]); return 0;
-    case 204:  // InitVPort
-        zero(m, a[0], VP_SIZE);
-        hle_w8(m, a[0] + VP_SPRITEPRI, 0x24);
-        return 0;
-    case 210: hle_gfx_mrgcop(m, a[1]); return 0;
-    case 216: hle_gfx_make_vport(m, a[0], a[1]); return 0;
-    case 222: hle_gfx_load_view(m, a[1]); return 0;
-    case 228: return 0;  // WaitBlit: blits run to completion when started
-    case 270:  // WaitTOF: the internal entry blocks until the next frame starts
-        m->hle.waittof_frame = m->frame_count + 1;
-        m->cpu.pc = HLE_WAITTOF;
-        return 1;
-    case 288:  // SetRGB4
-        gfx_set_color(m, a[0], d[0] & 31, (d[1] & 15) << 8 | (d[2] & 15) << 4 | (d[3] & 15));
-        return 0;
-    case 360:  // InitView
-        zero(m, a[1], VIEW_SIZE);
-        hle_w16(m, a[1] + VIEW_DYOFFSET, 44);
-        hle_w16(m, a[1] + VIEW_DXOFFSET, 129);
-        return 0;
-    case 384: d[0] = uint32_t(sched_line(m, amiga_now(m))); return 0;  // VBeamPos
-    case 390: init_bitmap(m, a[0], d[0], d[1], d[2]); return 0;
-    case 408: hle_gfx_get_sprite(m, a[0], gfx_sext16(d[0])); return 0;
-    case 414: hle_gfx_free_sprite(m, gfx_sext16(d[0])); return 0;
-    case 420: hle_gfx_change_sprite(m, a[0], a[1], a[2]); return 0;
-    case 426: hle_gfx_move_sprite(m, a[0], a[1], gfx_sext16(d[0]), gfx_sext16(d[1])); return 0;
-    case 456:  // OwnBlitter and DisownBlitter: nothing else ever uses the blitter
-    case 462: return 0;
-    case 492: d[0] = hle_alloc(m, raster_bytes(d[0], d[1]), MEMF_CHIP, 0); return 0;  // AllocRaster
-    case 498:  // FreeRaster
-        if (a[0]) hle_free(m, a[0], raster_bytes(d[0], d[1]));
-        return 0;
-    case 540: hle_gfx_free_vport_coplists(m, a[0]); return 0;
-    case 570: d[0] = color_map(m, d[0]); return 0;
-    case 576: free_color_map(m, a[0]); return 0;
-    case 582: d[0] = get_rgb4(m, a[0], int32_t(d[0])); return 0;
-    default: return hle_draw_call(m, offset);  // BltBitMap and the drawing calls
-    }
+    for (int32_t j = 0; j < gfx_sext16(d[0]) && j < 32; j++) gfx_set_color(m, a[0], uint32_t(j), hle_r16(m, a[1] + 2 * uint32_t(j)));
+    return DONE;
+}
+
+HleResult init_vport(Machine* m) {
+    zero(m, m->cpu.a[0], VP_SIZE);
+    hle_w8(m, m->cpu.a[0] + VP_SPRITEPRI, 0x24);
+    return DONE;
+}
+
+// The internal entry blocks until the next frame starts.
+HleResult wait_tof(Machine* m) {
+    m->hle.waittof_frame = m->frame_count + 1;
+    m->cpu.pc = HLE_WAITTOF;
+    return HLE_JUMPED;
+}
+
+HleResult set_rgb4(Machine* m) {
+    uint32_t* d = m->cpu.d;
+    gfx_set_color(m, m->cpu.a[0], d[0] & 31, (d[1] & 15) << 8 | (d[2] & 15) << 4 | (d[3] & 15));
+    return DONE;
+}
+
+HleResult init_view(Machine* m) {
+    uint32_t view = m->cpu.a[1];
+    zero(m, view, VIEW_SIZE);
+    hle_w16(m, view + VIEW_DYOFFSET, 44);
+    hle_w16(m, view + VIEW_DXOFFSET, 129);
+    return DONE;
+}
+
+HleResult free_raster(Machine* m) {
+    uint32_t* d = m->cpu.d;
+    if (m->cpu.a[0]) hle_free(m, m->cpu.a[0], raster_bytes(d[0], d[1]));
+    return DONE;
+}
+
+// Nothing else ever uses the blitter, and blits run to completion when started.
+HleResult nothing(Machine*) { return DONE; }
+
+const HleCall gfx_calls[] = {
+    HLE_CALL(GFX, LoadRGB4, load_rgb4),
+    HLE_CALL(GFX, InitRastPort, [](Machine* m) { init_rastport(m, m->cpu.a[1]); return DONE; }),
+    HLE_CALL(GFX, InitVPort, init_vport),
+    HLE_CALL(GFX, MrgCop, [](Machine* m) { hle_gfx_mrgcop(m, m->cpu.a[1]); return DONE; }),
+    HLE_CALL(GFX, MakeVPort, [](Machine* m) { hle_gfx_make_vport(m, m->cpu.a[0], m->cpu.a[1]); return DONE; }),
+    HLE_CALL(GFX, LoadView, [](Machine* m) { hle_gfx_load_view(m, m->cpu.a[1]); return DONE; }),
+    HLE_CALL(GFX, WaitBlit, nothing),
+    HLE_CALL(GFX, WaitTOF, wait_tof),
+    HLE_CALL(GFX, SetRGB4, set_rgb4),
+    HLE_CALL(GFX, InitView, init_view),
+    HLE_CALL(GFX, VBeamPos, [](Machine* m) { m->cpu.d[0] = uint32_t(sched_line(m, amiga_now(m))); return DONE; }),
+    HLE_CALL(GFX, InitBitMap, [](Machine* m) {
+        init_bitmap(m, m->cpu.a[0], m->cpu.d[0], m->cpu.d[1], m->cpu.d[2]);
+        return DONE;
+    }),
+    HLE_CALL(GFX, GetSprite, [](Machine* m) { hle_gfx_get_sprite(m, m->cpu.a[0], gfx_sext16(m->cpu.d[0])); return DONE; }),
+    HLE_CALL(GFX, FreeSprite, [](Machine* m) { hle_gfx_free_sprite(m, gfx_sext16(m->cpu.d[0])); return DONE; }),
+    HLE_CALL(GFX, ChangeSprite, [](Machine* m) {
+        hle_gfx_change_sprite(m, m->cpu.a[0], m->cpu.a[1], m->cpu.a[2]);
+        return DONE;
+    }),
+    HLE_CALL(GFX, MoveSprite, [](Machine* m) {
+        hle_gfx_move_sprite(m, m->cpu.a[0], m->cpu.a[1], gfx_sext16(m->cpu.d[0]), gfx_sext16(m->cpu.d[1]));
+        return DONE;
+    }),
+    HLE_CALL(GFX, OwnBlitter, nothing),
+    HLE_CALL(GFX, DisownBlitter, nothing),
+    HLE_CALL(GFX, AllocRaster, [](Machine* m) {
+        m->cpu.d[0] = hle_alloc(m, raster_bytes(m->cpu.d[0], m->cpu.d[1]), MEMF_CHIP, 0);
+        return DONE;
+    }),
+    HLE_CALL(GFX, FreeRaster, free_raster),
+    HLE_CALL(GFX, FreeVPortCopLists, [](Machine* m) { hle_gfx_free_vport_coplists(m, m->cpu.a[0]); return DONE; }),
+    HLE_CALL(GFX, GetColorMap, [](Machine* m) { m->cpu.d[0] = color_map(m, m->cpu.d[0]); return DONE; }),
+    HLE_CALL(GFX, FreeColorMap, [](Machine* m) { free_color_map(m, m->cpu.a[0]); return DONE; }),
+    HLE_CALL(GFX, GetRGB4, [](Machine* m) { m->cpu.d[0] = get_rgb4(m, m->cpu.a[0], int32_t(m->cpu.d[0])); return DONE; }),
+};
+
+}  // namespace
+
+// BltBitMap and the drawing calls live in draw.cpp.
+HleResult hle_gfx_call(Machine* m, uint32_t offset) {
+    HleResult r = hle_run_call(m, gfx_calls, offset);
+    return r == HLE_NOT_IMPLEMENTED ? hle_draw_call(m, offset) : r;
 }
 
 // The copper restarts at COP1LC every frame and jumps to COP2LC after line

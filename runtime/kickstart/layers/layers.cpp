@@ -2,5 +2,5 @@
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
 
-int hle_layers_call(Machine*, uint32_t) { return -1; }
+HleResult hle_layers_call(Machine*, uint32_t) { return HLE_NOT_IMPLEMENTED; }
 void hle_layers_build(Machine*) {}
