@@ -77,6 +77,7 @@ struct Machine {
     uint64_t cycles;        // 68000 clocks since boot
     uint64_t insns;
     uint64_t done;          // the chipset has been brought up to here
+    uint64_t next_event;    // the CPU need not bring it further before this (not saved)
     uint32_t frame_count;
     uint32_t in_step;       // the core is inside an instruction
     uint8_t started;
@@ -114,6 +115,7 @@ struct Machine {
     uint8_t hook_map[65536]; // one bit per even address of chip and slow RAM
 
     uint32_t frame[AMIGA_FRAME_H][AMIGA_FRAME_W]; // 0x00RRGGBB
+    DeniseCache denise_cache;
 
     int32_t fatal;
     char fatal_msg[512];

@@ -110,6 +110,7 @@ int amiga_reset(Machine* m) {
     for (int i = 0; i < state_field_count; i++)
         std::memset(record + state_fields[i].offset, 0, state_fields[i].length);
     m->in_step = 0;
+    denise_forget_lines(m);
     for (auto& d : m->drive_role) d = -1;
 
     std::memcpy(m->hle.calls, calls, sizeof calls);

@@ -15,6 +15,8 @@ namespace {
 
 bool in_trap_region(uint32_t pc) { return pc - 0xF00000 < 0x20000; }
 
+constexpr uint32_t IDLE_BRANCH = 0x60FE;  // BRA.S *
+
 bool hook_at(const Machine* m, uint32_t pc) {
     uint32_t bit;
     if (pc < AMIGA_CHIP_SIZE) bit = pc >> 1;
@@ -65,6 +67,11 @@ void interp_init(Machine* m) {
 int interp_run(Machine* m, int max, uint64_t until) {
     CpuState& c = m->cpu;
     load_core(c);
+    // Whatever native code or the host changed since the last slice is
+    // looked at before the first instruction.
+    m->next_event = 0;
+    uint64_t prev = m->done;  // where the chipset was last brought for the CPU
+    uint32_t idle = 0;        // cycles of a branch to itself just run, else 0
     for (int done = 0; done < max;) {
         if (m->cycles >= until || m->fatal) break;
         // A stopped CPU executes nothing; the frame loop wakes it.
@@ -75,12 +82,28 @@ int interp_run(Machine* m, int max, uint64_t until) {
         // The first instruction is never tested, so a hook that declined
         // to act lets its instruction run.
         if (done > 0 && m->hook_count && hook_at(m, pc)) break;
-        sched_catch_up(m, m->cycles);
+        sched_poll(m, prev, m->cycles);
+        prev = m->cycles;
         // An interrupt is taken (by the frame loop) only once it has been
         // pending across one whole instruction.
         int level = custom_ipl(m);
         if (level > mask && c.ipl_seen > mask) break;
         c.ipl_seen = uint8_t(level);
+        if (idle && level <= mask && !(m68k_get_sr_system() & 0x8000) && !(m->hook_count && hook_at(m, pc))) {
+            // A BRA.S to itself waiting for an interrupt: until the chipset's
+            // next event nothing can end the wait, so its iterations up to
+            // there are counted at once, each as it would have run.
+            uint64_t limit = until < m->next_event ? until : m->next_event;
+            if (m->cycles < limit) {
+                uint64_t k = (limit - m->cycles + idle - 1) / idle;
+                if (k > uint64_t(max - done)) k = uint64_t(max - done);
+                m->cycles += k * idle;
+                m->insns += k;
+                done += int(k);
+                prev = m->cycles - idle;
+                continue;
+            }
+        }
         m->in_step = 1;
         int cycles = m68k_execute(1);
         m->insns++;
@@ -88,7 +111,12 @@ int interp_run(Machine* m, int max, uint64_t until) {
         m->cycles += uint64_t(cycles);
         done++;
         if (m68k_get_stopped()) break;
+        idle = m68k_get_reg(nullptr, M68K_REG_IR) == IDLE_BRANCH && m68k_get_reg(nullptr, M68K_REG_PC) == pc
+                   ? uint32_t(cycles)
+                   : 0;
     }
+    // The frame loop brings the chipset on from here.
+    if (prev > m->done) sched_advance(m, prev);
     store_core(c);
     return c.stopped;
 }

@@ -16,7 +16,29 @@ constexpr uint32_t TRAP_END = 0xF20000;
 bool is_custom(uint32_t a) { return (a & 0xFFF000) == 0xDFF000; }
 bool is_cia(uint32_t a) { return (a >> 16) == 0xBF; }
 
-void catch_up(Machine* m) { sched_catch_up(m, amiga_now(m)); }
+// A register access sees the chipset at its own time. A write (or a read
+// that strobes: COPJMP) can move the chipset's next event, so the CPU looks
+// again after it; other reads leave the event where the catch-up put it.
+void catch_up(Machine* m, bool changes) {
+    if (m->in_step) sched_access(m, m->cycles, amiga_now(m));
+    else sched_catch_up(m, m->cycles);
+    if (changes) m->next_event = 0;
+}
+
+bool strobes(uint32_t reg) { return reg == 0x088 || reg == 0x08A; }
+
+// A custom register read. What the readable registers show changes only at
+// the chipset's events or by writes (the beam position comes from the time
+// itself), so before the next event there is nothing to catch up.
+void catch_up_read(Machine* m, uint32_t reg) {
+    if (strobes(reg)) {
+        catch_up(m, true);
+        return;
+    }
+    uint64_t now = m->in_step ? amiga_now(m) : m->cycles;
+    if (now < m->next_event) return;
+    catch_up(m, false);
+}
 
 void log_odd(Machine* m, uint32_t a) {
     amiga_log_once(m, 0x40000000, "word access at odd address 0x%06X", a);
@@ -45,12 +67,12 @@ uint8_t* mem_ram(Machine* m, uint32_t a) {
 uint32_t mem_io_read8(Machine* m, uint32_t a) {
     a &= 0xFFFFFF;
     if (is_cia(a)) {
-        catch_up(m);
+        catch_up(m, false);
         int cia = cia_select(a);
         return cia < 0 ? 0xFF : cia_read(m, cia, (a >> 8) & 15) & 0xFF;
     }
     if (is_custom(a)) {
-        catch_up(m);
+        catch_up_read(m, a & 0x1FE);
         uint32_t w = custom_read(m, a & 0x1FE);
         return (a & 1) ? (w & 0xFF) : ((w >> 8) & 0xFF);
     }
@@ -63,13 +85,13 @@ void mem_io_write8(Machine* m, uint32_t a, uint32_t v) {
     a &= 0xFFFFFF;
     v &= 0xFF;
     if (is_cia(a)) {
-        catch_up(m);
+        catch_up(m, true);
         int cia = cia_select(a);
         if (cia >= 0) cia_write(m, cia, (a >> 8) & 15, v);
         return;
     }
     if (is_custom(a)) {
-        catch_up(m);
+        catch_up(m, true);
         custom_write(m, a & 0x1FE, v * 0x101, 0);
         return;
     }
@@ -95,7 +117,7 @@ uint32_t mem_read16_other(Machine* m, uint32_t a) {
     }
     if (uint8_t* p = mem_ram(m, a)) return mem_be16(p);
     if (is_custom(a)) {
-        catch_up(m);
+        catch_up_read(m, a & 0x1FE);
         return custom_read(m, a & 0x1FE) & 0xFFFF;
     }
     uint32_t hi = mem_io_read8(m, a);
@@ -113,7 +135,7 @@ void mem_write16_other(Machine* m, uint32_t a, uint32_t v) {
     }
     if (uint8_t* p = mem_ram(m, a)) { mem_put16(p, v); return; }
     if (is_custom(a)) {
-        catch_up(m);
+        catch_up(m, true);
         custom_write(m, a & 0x1FE, v, 0);
         return;
     }

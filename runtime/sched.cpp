@@ -6,6 +6,8 @@
 // the display, CIA-B's line count and the floppy.
 #include "runtime/sched.h"
 
+#include <algorithm>
+
 #include "runtime/chipset/custom.h"
 
 namespace {
@@ -36,7 +38,40 @@ void end_line(Machine* m) {
 // cycle, not when time first passes it: a catch-up to exactly a frame
 // boundary raises VERTB there, and a register access at a line's first
 // cycle lands in the new line, where the beam position says it is.
+namespace {
+
+// The earliest time from `done` at which a unit acts in a way the CPU can
+// see (an interrupt request, a read of chip RAM the CPU may have written,
+// a register write by the copper) or the line ends. It may be early, never
+// late: an early catch-up costs time, a late one changes the outcome.
+uint64_t next_event(const Machine* m) {
+    const PaulaState& p = m->paula;
+    const uint64_t now = m->done;
+    uint64_t at = p.line_start + SCHED_LINE_CYCLES;
+    if (!p.line_begun) return now;
+    // A slot h is run once the beam passes it, from line_start + 2h + 2 on.
+    int slot = copper_next_slot(m, int(p.line));
+    if (slot >= 0) at = std::min(at, p.line_start + 2 * uint64_t(slot));
+    int fetch = denise_next_fetch(m);
+    if (fetch >= 0) at = std::min(at, p.line_start + 2 * uint64_t(fetch));
+    at = std::min(at, now + cia_cycles_to_due(m->cia_a));
+    uint32_t ticks = paula_next_fetch(p);
+    if (ticks != UINT32_MAX) at = std::min(at, now + (ticks > 1 ? 2 * uint64_t(ticks - 1) - p.cck_rem : 0));
+    return at;
+}
+
+void advance(Machine* m, uint64_t t);
+
+}  // namespace
+
 void sched_advance(Machine* m, uint64_t t) {
+    advance(m, t);
+    m->next_event = m->fatal ? 0 : next_event(m);
+}
+
+namespace {
+
+void advance(Machine* m, uint64_t t) {
     PaulaState& p = m->paula;
     if (m->fatal || t < m->done) return;
     if (m->done - p.line_start >= SCHED_LINE_CYCLES) {
@@ -72,3 +107,5 @@ void sched_advance(Machine* m, uint64_t t) {
         p.line_begun = 0;
     }
 }
+
+}  // namespace

@@ -10,13 +10,34 @@ constexpr uint64_t SCHED_LINE_CYCLES = 454;
 constexpr uint64_t SCHED_FRAME_LINES = 313;
 constexpr uint64_t SCHED_FRAME_CYCLES = SCHED_LINE_CYCLES * SCHED_FRAME_LINES;
 
-// The work behind sched_catch_up when something is due.
+// The work behind sched_catch_up when something is due. Leaves in
+// next_event the first time at which the chipset can next do anything the
+// CPU could see or change the outcome of.
 void sched_advance(Machine* m, uint64_t t);
 
-// Brings the chipset from `done` up to t, events at t included. Runs
-// before every instruction, so the nothing-to-do test is inline.
+// Brings the chipset from `done` up to t, events at t included.
 inline void sched_catch_up(Machine* m, uint64_t t) {
     if (t > m->done || !m->paula.line_begun) sched_advance(m, t);
+}
+
+// The CPU's catch-up before the instruction starting at t; prev is where
+// the chipset was last brought for the CPU (the previous instruction's
+// start or one of its register accesses). Until next_event nothing the CPU
+// could observe happens, and the units give the same result whether their
+// time comes in many steps or one, so the chipset may lag. When it is due,
+// it first catches up to prev and then to t, cutting time exactly where a
+// catch-up before every instruction would have cut it.
+inline void sched_poll(Machine* m, uint64_t prev, uint64_t t) {
+    if (t < m->next_event) return;
+    if (prev > m->done) sched_advance(m, prev);
+    sched_advance(m, t);
+}
+
+// Brings the chipset up to the CPU for a register access inside the
+// instruction that started at `start`, at time `now`.
+inline void sched_access(Machine* m, uint64_t start, uint64_t now) {
+    if (start > m->done) sched_advance(m, start);
+    sched_catch_up(m, now);
 }
 
 inline int sched_line(const Machine*, uint64_t t) {

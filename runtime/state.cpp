@@ -174,5 +174,6 @@ const char* state_load(Machine* m, const uint8_t* buffer, size_t length) {
     for (int i = 0; i < state_field_count; i++)
         std::memcpy(record + state_fields[i].offset, data[i], state_fields[i].length);
     std::memcpy(m->hle.calls, calls, sizeof calls);
+    denise_forget_lines(m);  // the frame buffer holds other rows now
     return nullptr;
 }

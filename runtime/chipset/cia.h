@@ -42,6 +42,10 @@ inline bool cia_clock(CiaState& a, uint32_t cycles) {
     a.eclock_rem += cycles;
     return a.eclock_rem >= a.eclock_due;
 }
+// CPU cycles until cia_clock asks for a sync (0: at once).
+inline uint32_t cia_cycles_to_due(const CiaState& a) {
+    return a.eclock_rem >= a.eclock_due ? 0 : a.eclock_due - a.eclock_rem;
+}
 // Advances one CIA's timers by n E ticks.
 void cia_timers(Machine* m, int cia, uint64_t n);
 // One time-of-day count: CIA-A per frame, CIA-B per line.

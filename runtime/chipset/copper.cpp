@@ -55,6 +55,17 @@ void copper_restart(Machine* m, int which) {
     c.cop_state = COPPER_FETCH1;
 }
 
+int copper_next_slot(const Machine* m, int line) {
+    const CopperState& c = m->copper;
+    if ((m->paula.dmacon & 0x0280) != 0x0280 || c.cop_state == COPPER_STOPPED) return -1;
+    if (c.cop_state != COPPER_WAITING) return c.cop_hpos;
+    if (!same_masked_line(c, line)) return -1;
+    CopperState probe = c;
+    for (; probe.cop_hpos < 228; probe.cop_hpos += 2)
+        if (position_reached(probe, line, true)) return probe.cop_hpos;
+    return -1;
+}
+
 void copper_run(Machine* m, int line, int target) {
     CopperState& c = m->copper;
     if ((m->paula.dmacon & 0x0280) != 0x0280) {

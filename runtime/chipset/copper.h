@@ -25,3 +25,8 @@ struct CopperState {
 void copper_restart(Machine* m, int which);
 // Runs the copper up to colour clock target of beam line line.
 void copper_run(Machine* m, int line, int target);
+// The first slot of this line at which the copper can do anything that
+// running it sooner would show: its current position while it fetches or
+// executes, a waiting copper's wake-up slot, or -1 when it rests until a
+// later line.
+int copper_next_slot(const Machine* m, int line);

@@ -81,8 +81,46 @@ void add_modulos(DeniseState& d) {
     d.fetch_end = -1;
 }
 
+// Bit patterns spread to bytes, so one lookup places a plane's bit in 8
+// (low resolution) or 4 (each high-resolution half) pixels at once. Byte j
+// of a value (in memory order) is the pixel at x + j.
+struct PlaneTables {
+    uint64_t lores[256];  // bit 7 - j of the index -> byte j
+    uint32_t even[256];   // bit 7 - 2j -> byte j: the first halves
+    uint32_t odd[256];    // bit 6 - 2j -> byte j: the second halves
+};
+
+constexpr PlaneTables make_plane_tables() {
+    PlaneTables t{};
+    for (int b = 0; b < 256; b++) {
+        for (int j = 0; j < 8; j++) t.lores[b] |= uint64_t(b >> (7 - j) & 1) << (8 * j);
+        for (int j = 0; j < 4; j++) {
+            t.even[b] |= uint32_t(b >> (7 - 2 * j) & 1) << (8 * j);
+            t.odd[b] |= uint32_t(b >> (6 - 2 * j) & 1) << (8 * j);
+        }
+    }
+    return t;
+}
+constexpr PlaneTables plane_tables = make_plane_tables();
+
+// The 16 bits of a plane's line from bit i on (bit i highest); bits past
+// the fetched words read as 0.
+inline uint32_t plane_bits(const uint16_t* w, int words, int i) {
+    int k = i >> 4;
+    uint32_t pair = uint32_t(w[k]) << 16 | (k + 1 < words ? w[k + 1] : 0u);
+    return pair >> (16 - (i & 15)) & 0xFFFF;
+}
+
+inline void or64(uint8_t* p, uint64_t v) {
+    uint64_t old;
+    std::memcpy(&old, p, 8);
+    old |= v;
+    std::memcpy(p, &old, 8);
+}
+
 // Playfield indices of positions [a, b) into idx (first half) and idx2
-// (second high-resolution half), one plane at a time.
+// (second high-resolution half), one plane at a time, 8 positions a step.
+// Both arrays have 8 bytes of room past b.
 void playfield_run(const DeniseState& d, int a, int b, uint8_t* idx, uint8_t* idx2) {
     std::memset(idx + a, 0, size_t(b - a));
     std::memset(idx2 + a, 0, size_t(b - a));
@@ -92,36 +130,48 @@ void playfield_run(const DeniseState& d, int a, int b, uint8_t* idx, uint8_t* id
     int mask = hires ? 7 : 15;
     int s1 = ((d.bplcon1 & 0xF) - d.scroll_delay) & mask;
     int s2 = ((d.bplcon1 >> 4 & 0xF) - d.scroll_delay) & mask;
-    int bits = 16 * d.fetch_words;
+    int words = d.fetch_words, bits = 16 * words;
+    const PlaneTables& t = plane_tables;
     for (int k = 0; k < planes; k++) {
         const uint16_t* w = d.planes[k];
         int base = d.pix_start + (k & 1 ? s2 : s1);
-        uint8_t bit = uint8_t(1 << k);
-        if (!hires) {
-            int lo = a > base ? a : base, hi = b < base + bits ? b : base + bits;
-            // A word at a time; words without set bits cost nothing.
-            for (int x = lo, i = lo - base; x < hi;) {
-                int n = 16 - (i & 15);
-                if (n > hi - x) n = hi - x;
-                uint32_t word = uint32_t(w[i >> 4]) << (i & 15) & 0xFFFF;
-                if (word)
-                    for (int j = 0; j < n; j++) idx[x + j] |= uint8_t((word >> (15 - j) & 1) << k);
-                x += n;
-                i += n;
+        int span = hires ? bits / 2 : bits;
+        int lo = a > base ? a : base, hi = b < base + span ? b : base + span;
+        for (int x = lo; x < hi; x += 8) {
+            int n = hi - x < 8 ? hi - x : 8;
+            uint32_t keep = 0xFF00u >> n & 0xFF;  // the first n of 8 pixels
+            if (!hires) {
+                uint32_t byte = plane_bits(w, words, x - base) >> 8 & keep;
+                if (byte) or64(idx + x, t.lores[byte] << k);
+                continue;
             }
-            continue;
-        }
-        int lo = a > base ? a : base, hi = b < base + bits / 2 ? b : base + bits / 2;
-        for (int x = lo; x < hi; x++) {
-            int i = 2 * (x - base);
-            if (w[i >> 4] << (i & 15) & 0x8000) idx[x] |= bit;
-            if (w[i >> 4] << ((i + 1) & 15) & 0x8000) idx2[x] |= bit;
+            uint32_t v = plane_bits(w, words, 2 * (x - base));
+            if (!v) continue;
+            uint32_t h = v >> 8, l = v & 0xFF;
+            uint64_t first = uint64_t(t.even[h]) | uint64_t(t.even[l]) << 32;
+            uint64_t second = uint64_t(t.odd[h]) | uint64_t(t.odd[l]) << 32;
+            uint64_t cut = n == 8 ? ~0ull : (1ull << (8 * n)) - 1;
+            or64(idx + x, (first & cut) << k);
+            or64(idx2 + x, (second & cut) << k);
         }
     }
 }
 
 inline uint32_t playfield_colour(const DeniseState& d, int p) {
     return p < 32 ? d.colour[p] : (d.colour[p & 31] >> 1) & 0x777777;
+}
+
+// The colours of the indices the current planes can make.
+int build_palette(const DeniseState& d, uint32_t* pal) {
+    int planes = d.fetch_state == 1 ? plane_count(d.bplcon0) : 0;
+    int n = 1 << planes;
+    for (int p = 0; p < n; p++) pal[p] = playfield_colour(d, p);
+    return n;
+}
+
+inline void put_pair(uint32_t* out, uint32_t first, uint32_t second) {
+    uint64_t v = uint64_t(first) | uint64_t(second) << 32;
+    std::memcpy(out, &v, 8);
 }
 
 void draw(Machine* m, DeniseState& d, int x0, int x1) {
@@ -133,20 +183,19 @@ void draw(Machine* m, DeniseState& d, int x0, int x1) {
         a = hs < x0 ? x0 : hs > x1 ? x1 : hs;
         b = he < a ? a : he > x1 ? x1 : he;
     }
-    for (int x = x0; x < a; x++) out[x][0] = out[x][1] = c0;
-    for (int x = b; x < x1; x++) out[x][0] = out[x][1] = c0;
+    for (int x = x0; x < a; x++) put_pair(out[x], c0, c0);
+    for (int x = b; x < x1; x++) put_pair(out[x], c0, c0);
     if (a >= b) return;
-    uint8_t idx[END_X], idx2[END_X], sidx[END_X], spair[END_X];
+    uint8_t idx[END_X + 8], idx2[END_X + 8], sidx[END_X], spair[END_X];
+    uint32_t pal[64];
+    build_palette(d, pal);
     playfield_run(d, a, b, idx, idx2);
     bool hires = d.bplcon0 & 0x8000;
     if (!denise_sprite_run(m, a, b, sidx, spair)) {
         if (hires) {
-            for (int x = a; x < b; x++) {
-                out[x][0] = playfield_colour(d, idx[x]);
-                out[x][1] = playfield_colour(d, idx2[x]);
-            }
+            for (int x = a; x < b; x++) put_pair(out[x], pal[idx[x]], pal[idx2[x]]);
         } else {
-            for (int x = a; x < b; x++) out[x][0] = out[x][1] = playfield_colour(d, idx[x]);
+            for (int x = a; x < b; x++) put_pair(out[x], pal[idx[x]], pal[idx[x]]);
         }
         return;
     }
@@ -155,24 +204,129 @@ void draw(Machine* m, DeniseState& d, int x0, int x1) {
         int s = sidx[x];
         bool front = s && spair[x] < pf2p;
         int p = idx[x];
-        out[x][0] = s && (front || !p) ? d.colour[s] : playfield_colour(d, p);
+        out[x][0] = s && (front || !p) ? d.colour[s] : pal[p];
         if (hires) {
             int p2 = idx2[x];
-            out[x][1] = s && (front || !p2) ? d.colour[s] : playfield_colour(d, p2);
+            out[x][1] = s && (front || !p2) ? d.colour[s] : pal[p2];
         } else {
             out[x][1] = out[x][0];
         }
     }
 }
 
-// Draws what the beam has passed. Nothing that the drawing reads changes
+// The drawing inputs of positions [x0, x1) as they stand now.
+void record_run(const Machine* m, const DeniseState& d, DeniseRun& r, int x0, int x1) {
+    std::memset(&r, 0, sizeof r);  // keys are compared as bytes
+    r.x0 = int16_t(x0);
+    r.x1 = int16_t(x1);
+    r.bplcon0 = d.bplcon0;
+    r.bplcon1 = d.bplcon1;
+    r.bplcon2 = d.bplcon2;
+    r.diwstrt = d.diwstrt;
+    r.diwstop = d.diwstop;
+    r.fetch_state = int16_t(d.fetch_state);
+    r.visible = uint32_t(m->sprites_on != 0) | uint32_t(m->hide_pointer != 0) << 1;
+    std::memcpy(r.colour, d.colour, sizeof r.colour);
+    if (!m->sprites_on) return;
+    for (int n = 0; n < 8; n++) {
+        const DeniseSprite& s = d.sprite[n];
+        if (!s.armed) continue;
+        r.armed[n] = 1;
+        r.spr[n][0] = s.spr_pos;
+        r.spr[n][1] = s.spr_ctl;
+        r.spr[n][2] = s.spr_data;
+        r.spr[n][3] = s.spr_datb;
+    }
+}
+
+// Draws the recorded runs with the inputs each had, then puts the present
+// ones back.
+void replay(Machine* m, DeniseState& d, const DeniseLineKey& k) {
+    if (k.runs <= 0) return;
+    const uint16_t con0 = d.bplcon0, con1 = d.bplcon1, con2 = d.bplcon2, strt = d.diwstrt, stop = d.diwstop;
+    const int32_t fetch_state = d.fetch_state;
+    uint32_t colour[32];
+    DeniseSprite sprite[8];
+    std::memcpy(colour, d.colour, sizeof colour);
+    std::memcpy(sprite, d.sprite, sizeof sprite);
+    for (int i = 0; i < k.runs; i++) {
+        const DeniseRun& r = k.run[i];
+        d.bplcon0 = r.bplcon0;
+        d.bplcon1 = r.bplcon1;
+        d.bplcon2 = r.bplcon2;
+        d.diwstrt = r.diwstrt;
+        d.diwstop = r.diwstop;
+        d.fetch_state = r.fetch_state;
+        std::memcpy(d.colour, r.colour, sizeof colour);
+        for (int n = 0; n < 8; n++) {
+            DeniseSprite& s = d.sprite[n];
+            s.armed = r.armed[n];
+            s.spr_pos = r.spr[n][0];
+            s.spr_ctl = r.spr[n][1];
+            s.spr_data = r.spr[n][2];
+            s.spr_datb = r.spr[n][3];
+        }
+        draw(m, d, r.x0, r.x1);
+    }
+    d.bplcon0 = con0;
+    d.bplcon1 = con1;
+    d.bplcon2 = con2;
+    d.diwstrt = strt;
+    d.diwstop = stop;
+    d.fetch_state = fetch_state;
+    std::memcpy(d.colour, colour, sizeof colour);
+    std::memcpy(d.sprite, sprite, sizeof sprite);
+}
+
+// Takes what the beam has passed. Nothing that the drawing reads changes
 // except through denise_write or at the line's end, so the scheduler's many
-// small steps only move draw_to, and the pixels are drawn in a few runs.
+// small steps only move draw_to, and a line has a few runs. They are drawn
+// at the line's end; a line with too many is drawn as it goes.
 void flush(Machine* m, DeniseState& d) {
     if (d.render_x < FIRST_X) d.render_x = FIRST_X;
     if (d.draw_to <= d.render_x) return;
-    draw(m, d, d.render_x, d.draw_to);
+    DeniseLineKey& k = m->denise_cache.current;
+    if (k.runs >= 0 && k.runs < DENISE_RUNS) {
+        record_run(m, d, k.run[k.runs++], d.render_x, d.draw_to);
+    } else {
+        if (k.runs > 0) replay(m, d, k);
+        k.runs = -1;
+        draw(m, d, d.render_x, d.draw_to);
+    }
     d.render_x = d.draw_to;
+}
+
+// Completes the line's key with the fetched words its runs show.
+void finish_key(const DeniseState& d, DeniseLineKey& k) {
+    bool fetched = false;
+    for (int i = 0; i < k.runs; i++) fetched |= k.run[i].fetch_state == 1;
+    if (!fetched) {
+        k.fetch_words = k.pix_start = k.scroll_delay = 0;
+        return;
+    }
+    k.fetch_words = d.fetch_words;
+    k.pix_start = d.pix_start;
+    k.scroll_delay = d.scroll_delay;
+    for (int p = 0; p < 6; p++) std::memcpy(k.planes[p], d.planes[p], sizeof(uint16_t) * size_t(d.fetch_words));
+}
+
+bool same_key(const DeniseLineKey& a, const DeniseLineKey& b) {
+    if (a.runs <= 0 || a.runs != b.runs || a.fetch_words != b.fetch_words || a.pix_start != b.pix_start ||
+        a.scroll_delay != b.scroll_delay)
+        return false;
+    if (std::memcmp(a.run, b.run, sizeof(DeniseRun) * size_t(a.runs)) != 0) return false;
+    for (int p = 0; p < 6; p++)
+        if (std::memcmp(a.planes[p], b.planes[p], sizeof(uint16_t) * size_t(a.fetch_words)) != 0) return false;
+    return true;
+}
+
+void store_key(DeniseLineKey& slot, const DeniseLineKey& k) {
+    slot.runs = k.runs;
+    slot.fetch_words = k.fetch_words;
+    slot.pix_start = k.pix_start;
+    slot.scroll_delay = k.scroll_delay;
+    std::memcpy(slot.run, k.run, sizeof(DeniseRun) * size_t(k.runs));
+    for (int p = 0; p < 6; p++) std::memcpy(slot.planes[p], k.planes[p], sizeof(uint16_t) * size_t(k.fetch_words));
 }
 
 void set_pointer_word(uint32_t& ptr, uint32_t reg, uint32_t v) {
@@ -247,14 +401,54 @@ void denise_render_to(Machine* m, int hpos) {
     if (e > d.draw_to) d.draw_to = e;
 }
 
+int denise_next_fetch(const Machine* m) {
+    const DeniseState& d = m->denise;
+    if (d.fetch_state != 0) return -1;
+    int wpg;
+    return fetch_start(d, &wpg);
+}
+
+void denise_forget_lines(Machine* m) {
+    for (auto& line : m->denise_cache.rows) line[0].runs = line[1].runs = 0;
+    m->denise_cache.current.runs = 0;
+}
+
 void denise_end_line(Machine* m) {
     DeniseState& d = m->denise;
     denise_render_to(m, 227);
     flush(m, d);
-    if (d.line < FIRST_LINE || d.line >= FIRST_LINE + AMIGA_FRAME_H / 2) return;
+    DeniseLineKey& k = m->denise_cache.current;
+    if (d.line < FIRST_LINE || d.line >= FIRST_LINE + AMIGA_FRAME_H / 2) {
+        replay(m, d, k);
+        k.runs = 0;
+        return;
+    }
     int row = 2 * (d.line - FIRST_LINE);
     const uint32_t* src = &d.linebuf[FIRST_X][0];
     size_t bytes = sizeof(uint32_t) * AMIGA_FRAME_W;
+    DeniseLineKey* slots = m->denise_cache.rows[d.line - FIRST_LINE];
+    if (k.runs > 0) {
+        finish_key(d, k);
+        bool same = d.lace ? same_key(k, slots[d.lof_toggle]) : same_key(k, slots[0]) && same_key(k, slots[1]);
+        if (same) {
+            // The rows hold this very picture. The line buffer is machine
+            // state: after the frame's last line it must hold that line.
+            if (d.line == FIRST_LINE + AMIGA_FRAME_H / 2 - 1)
+                std::memcpy(&d.linebuf[FIRST_X][0], m->frame[row + (d.lace ? d.lof_toggle : 0)], bytes);
+            k.runs = 0;
+            return;
+        }
+        replay(m, d, k);
+        if (d.lace) {
+            store_key(slots[d.lof_toggle], k);
+        } else {
+            store_key(slots[0], k);
+            store_key(slots[1], k);
+        }
+    } else {
+        slots[0].runs = slots[1].runs = 0;
+    }
+    k.runs = 0;
     if (!d.lace) {
         std::memcpy(m->frame[row], src, bytes);
         std::memcpy(m->frame[row + 1], src, bytes);

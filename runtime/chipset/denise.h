@@ -46,6 +46,39 @@ struct DeniseState {
     uint8_t capture_phase;       // row parity of the last finished frame
 };
 
+// What drawing reads for one run of positions of a line: a line is drawn
+// once it ends, from its runs, and not at all when its runs and fetched
+// words are those that drew the rows it would write.
+struct DeniseRun {
+    int16_t x0, x1;
+    uint16_t bplcon0, bplcon1, bplcon2, diwstrt, diwstop;
+    int16_t fetch_state;
+    uint32_t visible;              // sprites_on, and hide_pointer in bit 1
+    uint32_t colour[32];
+    uint16_t spr[8][4];            // pos, ctl, data, datb of the armed sprites
+    uint8_t armed[8];
+};
+
+constexpr int DENISE_RUNS = 8;     // a line with more is always drawn
+
+struct DeniseLineKey {
+    int32_t runs;                  // 0: nothing known
+    int32_t fetch_words, pix_start, scroll_delay;
+    DeniseRun run[DENISE_RUNS];
+    uint16_t planes[6][64];
+};
+
+// Not machine state: the key of every frame row's content (per beam line,
+// per row parity) and the line being recorded. Forgotten whenever the
+// frame buffer is replaced.
+struct DeniseCache {
+    DeniseLineKey current;
+    DeniseLineKey rows[288][2];
+};
+
+// The frame buffer was replaced (a reset, a loaded state): draw every line.
+void denise_forget_lines(Machine* m);
+
 // The window and data-fetch registers as a booted Kickstart leaves them
 // (its standard PAL low-resolution screen): programs that take over the
 // display often set only the rest.
@@ -59,6 +92,9 @@ void denise_begin_line(Machine* m, int line);
 // register change or at the line's end.
 void denise_render_to(Machine* m, int hpos);
 void denise_end_line(Machine* m);
+// The colour clock at which this line's bitplane fetch reads chip RAM, or
+// -1 when it is decided already.
+int denise_next_fetch(const Machine* m);
 // Playfield colour index 0-63 at line-buffer position x; half picks the
 // high-resolution half.
 int denise_playfield(const DeniseState& d, int x, int half);

@@ -21,8 +21,7 @@ constexpr uint32_t LOG_CPU_DAT = 0xB0000000;
 constexpr int64_t LP_STAGE1 = 30288;        // of 65,536: the gap closed per frame
 constexpr int64_t LP_STAGE2 = 57793;
 
-// Periods below 113 would ask for bytes faster than DMA can fetch them.
-inline uint32_t effective_period(uint32_t per) { return per == 0 ? 65536 : per < 113 ? 113 : per; }
+inline uint32_t effective_period(uint32_t per) { return paula_period(per); }
 inline uint32_t effective_len(uint32_t len) { return len ? len : 65536; }
 
 inline int32_t level(const PaulaChannel& c) {
@@ -88,6 +87,38 @@ void emit_frame(PaulaState& p) {
     p.mix_left = p.mix_right = p.mix_ticks = 0;
 }
 
+// Nothing sounds and the filters have settled: every output frame is the
+// same, and only the resampling position moves.
+bool silent(const PaulaState& p) {
+    for (const PaulaChannel& c : p.aud)
+        if (c.aud_on || level(c) != 0) return false;
+    return p.mix_left == 0 && p.mix_right == 0 && lowpass(p.lp_left[0], 0, LP_STAGE1) == p.lp_left[0] &&
+           lowpass(p.lp_left[1], p.lp_left[0], LP_STAGE2) == p.lp_left[1] &&
+           lowpass(p.lp_right[0], 0, LP_STAGE1) == p.lp_right[0] &&
+           lowpass(p.lp_right[1], p.lp_right[0], LP_STAGE2) == p.lp_right[1];
+}
+
+// paula_audio_run's steps for a silent Paula, without the mixing.
+void run_silent(PaulaState& p, uint32_t ticks) {
+    const int16_t left = to_sample(p.lp_left[1]), right = to_sample(p.lp_right[1]);
+    while (ticks) {
+        uint32_t room = ACC_LIMIT - p.resample_acc;
+        uint32_t n = room / OUT_RATE + 1;
+        if (n > ticks) {
+            p.resample_acc += ticks * OUT_RATE;
+            p.mix_ticks += int32_t(ticks);
+            return;
+        }
+        p.resample_acc = p.resample_acc + n * OUT_RATE - CCK_RATE;
+        int16_t* f = p.samples[p.sample_count & (PAULA_RING - 1)];
+        f[0] = left;
+        f[1] = right;
+        p.sample_count++;
+        p.mix_ticks = 0;
+        ticks -= n;
+    }
+}
+
 }  // namespace
 
 void paula_fetch(Machine* m, int channel) {
@@ -142,6 +173,10 @@ void paula_audio_run(Machine* m, uint32_t ticks) {
     PaulaChannel* a = p.aud;
     if (p.resample_acc > ACC_LIMIT) p.resample_acc %= CCK_RATE;  // a loaded state out of range
     while (ticks) {
+        if (silent(p)) {
+            run_silent(p, ticks);
+            return;
+        }
         uint32_t n = ticks;
         uint32_t room = ACC_LIMIT - p.resample_acc;
         bool frame = uint64_t(n) * OUT_RATE > room;

@@ -65,6 +65,22 @@ struct PaulaState {
 void paula_audio_write(Machine* m, int channel, int reg, uint32_t value);
 void paula_dmacon_changed(Machine* m, uint32_t old_dmacon);
 void paula_audio_run(Machine* m, uint32_t ticks);
+// Colour clocks a byte lasts: periods below 113 would ask for bytes faster
+// than DMA can fetch them.
+inline uint32_t paula_period(uint32_t per) { return per == 0 ? 65536 : per < 113 ? 113 : per; }
+
+// Colour clocks until a playing channel next fetches a word from chip RAM
+// (and may restart its buffer with an interrupt); UINT32_MAX when none
+// plays. The byte between two fetches only changes the level heard.
+inline uint32_t paula_next_fetch(const PaulaState& p) {
+    uint32_t n = UINT32_MAX;
+    for (const PaulaChannel& c : p.aud) {
+        if (!c.aud_on) continue;
+        uint32_t t = c.aud_phase ? c.aud_count : c.aud_count + paula_period(c.aud_per);
+        if (t < n) n = t;
+    }
+    return n;
+}
 // The channel's DMA word fetch, restarting the buffer (and requesting the
 // channel's interrupt) when the last one ran out.
 void paula_fetch(Machine* m, int channel);
