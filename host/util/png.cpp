@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -96,6 +97,33 @@ int sdl_png_write(const char* path, Machine* m, SdlRect rect) {
               chunk(f, "IDAT", sdl_png_z, uint32_t(z_length)) && chunk(f, "IEND", nullptr, 0);
     if (std::fclose(f) != 0) ok = false;
     // A cut-off file would pass for a shot: it goes.
+    std::error_code e;
+    if (!ok && std::filesystem::is_regular_file(path, e)) std::filesystem::remove(path, e);
+    return ok ? 0 : -1;
+}
+
+int sdl_png_write_pixels(const char* path, const uint8_t* pixels, int w, int h, int channels) {
+    if (w < 1 || h < 1 || (channels != 3 && channels != 4)) return -1;
+    size_t row = size_t(w) * size_t(channels);
+    std::vector<uint8_t> raw((row + 1) * size_t(h));
+    for (int j = 0; j < h; j++) {
+        raw[size_t(j) * (row + 1)] = 0; // filter: none
+        std::memcpy(&raw[size_t(j) * (row + 1) + 1], pixels + size_t(j) * row, row);
+    }
+    uLongf z_length = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> z(z_length);
+    if (compress2(z.data(), &z_length, raw.data(), uLong(raw.size()), 6) != Z_OK) return -1;
+    uint8_t ihdr[13];
+    put32(ihdr, uint32_t(w));
+    put32(ihdr + 4, uint32_t(h));
+    ihdr[8] = 8;
+    ihdr[9] = channels == 4 ? 6 : 2; // RGBA or RGB
+    ihdr[10] = ihdr[11] = ihdr[12] = 0;
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return -1;
+    bool ok = std::fwrite(sig, 1, 8, f) == 8 && chunk(f, "IHDR", ihdr, 13) &&
+              chunk(f, "IDAT", z.data(), uint32_t(z_length)) && chunk(f, "IEND", nullptr, 0);
+    if (std::fclose(f) != 0) ok = false;
     std::error_code e;
     if (!ok && std::filesystem::is_regular_file(path, e)) std::filesystem::remove(path, e);
     return ok ? 0 : -1;
