@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ struct Booted {
 Booted boot(const std::string& disk, int frames = 20) {
     std::string dir = scratch_dir("e2e");
     std::string dump = dir + "/chip.bin";
+    std::filesystem::remove(dump);  // judged on this run's dump only
     Booted r{run_program(ANYDISK_BIN, {"--headless", "--pref", dir + "/pref", "--frames", std::to_string(frames),
                                     "--dump", dump, std::string(DISKS) + "/" + disk + ".adf"}),
           ""};
@@ -100,6 +103,7 @@ TEST(InitialCli, RunThenEndcliMarksTheCliEnded) {
 TEST(SampleGame, BootsAndRunsHeadless) {
     std::string dir = scratch_dir("sample");
     std::string dump = dir + "/chip.bin";
+    std::filesystem::remove(dump);  // judged on this run's dump only
     ProgramResult r = run_program(SAMPLE_BIN, {"--headless", "--pref", dir + "/pref", "--frames", "200", "--dump",
                                                dump, SAMPLE_DISK});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -156,6 +160,64 @@ TEST(Headless, FrameLimits) {
         EXPECT_EQ(r.status, 0) << c.frames << "\n" << r.err;
         EXPECT_NE(r.out.find(std::string("\n") + c.first_line), std::string::npos) << c.frames << "\n" << r.out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The drives as a state saved by the run shows them.
+std::string drives_in_state(const std::string& state) {
+    const std::string header("drive_role\0\0\4\0\0\0", 16);
+    size_t at = state.find(header);
+    return at == std::string::npos ? "" : state.substr(at + 16, 4);
+}
+
+// Any image may be a second, third or fourth disk: they fill the roles in
+// the order given and sit in DF1-DF3 from the boot, where a script's `disk`
+// can swap them.
+TEST(AnyDisk, FurtherImagesGoIntoTheOtherDrives) {
+    const std::string disks = std::string(DISKS) + "/";
+    struct Case {
+        std::vector<std::string> extra;
+        std::string drives;  // roles in DF0-DF3, -1 empty
+        std::string notice;
+    };
+    const Case cases[] = {
+        {{}, std::string("\0\xFF\xFF\xFF", 4), ""},
+        {{disks + "quoted.adf"}, std::string("\0\1\xFF\xFF", 4), "quoted.adf: Disk 2, unknown dump\n"},
+        {{disks + "quoted.adf", disks + "long.adf", disks + "blank.adf", disks + "unknown.adf"},
+         std::string("\0\1\2\3", 4), "unknown.adf: ignored, Boot disk already has a unknown dump\n"},
+    };
+    for (const Case& c : cases) {
+        std::string dir = scratch_dir("anydisk");
+        std::filesystem::remove(dir + "/state.sav");
+        std::string script = dir + "/script.txt";
+        std::ofstream(script, std::ios::binary) << "wait 3\nstate save\ndisk df1 disk1\nwait 2\n";
+        std::vector<std::string> args = {"--headless", "--pref", dir + "/pref", "--state", dir + "/state.sav",
+                                         "--script", script, SAMPLE_DISK};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ProgramResult r = run_program(ANYDISK_BIN, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(drives_in_state(read_file(dir + "/state.sav")), c.drives) << c.extra.size();
+        EXPECT_NE(r.out.find(c.notice), std::string::npos) << r.out;
+    }
+}
+
+// A dump that cannot be written fails the run, and leaves nothing behind.
+TEST(SampleGame, ADumpThatCannotBeWrittenFailsTheRun) {
+    std::string dir = scratch_dir("dump_fails");
+    std::filesystem::remove_all(dir + "/out");
+    std::filesystem::create_directories(dir + "/out/folder");
+    for (std::string dump : {dir + "/out/folder", dir + "/out/missing/chip.bin"}) {
+        ProgramResult r = run_program(SAMPLE_BIN, {"--headless", "--pref", dir + "/pref", "--frames", "5", "--dump",
+                                                   dump, SAMPLE_DISK});
+        EXPECT_EQ(r.status, 1) << dump;
+        EXPECT_NE(r.err.find("cannot write " + dump + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("frames 5, "), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/out/folder"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/out"), {}), 1);
 }
 
 }  // namespace
