@@ -117,8 +117,20 @@ bool check_dos(const DosState& d) {
     return ok;
 }
 
+// A continuation resumes by its kind; the interrupt kinds (0-2) carry the
+// level and the INTREQ bit they serve, which become a shift.
+bool check_frame(const HleFrame& f) {
+    switch (f.kind) {
+    case 0: case 1: case 2: return f.w[0] <= 7 && f.w[1] <= 15;
+    case 3: case 4: case 7: return true;
+    default: return false;
+    }
+}
+
 const char* check_hle(const HleState& h) {
-    bool ok = within(h.depth, 0, HLE_FRAMES) && within(h.soft_count, 0, HLE_SOFTS) &&
+    bool ok = within(h.depth, 0, HLE_FRAMES);
+    for (int i = 0; ok && i < h.depth; i++) ok = check_frame(h.frames[i]);
+    ok = ok && within(h.soft_count, 0, HLE_SOFTS) &&
               within(h.stub_count, 0, HLE_STUBS) && within(h.input_events, 0, HLE_INPUT_SLOTS) &&
               within(h.input_delivering, 0, HLE_INPUT_SLOTS) && check_dos(h.dos);
     for (const HleAudioChannel& c : h.audio.ch) ok = ok && within(c.count, 0, HLE_AUDIO_QUEUE) && flag(c.allocated);

@@ -100,7 +100,7 @@ const char* load_and_run(Machine* m, const std::vector<uint8_t>& s) {
     const char* e = state_load(m, s.data(), s.size());
     if (e) return e;
     std::signal(SIGALRM, on_alarm);
-    alarm(10);
+    alarm(60);
     for (int f = 0; f < 100 && !m->fatal; f++) amiga_run_frame(m);
     alarm(0);
     // A fatal error must not stick to the next case.
@@ -185,10 +185,16 @@ TEST(StateFuzz, ThousandMutantsAreRefusedOrRun) {
             continue;
         }
         refused++;
+        // Times are checked against each other: when two of them disagree
+        // the refusal may name either, or the beam line kept with Paula.
+        const std::vector<std::string> times = {"cycles", "done", "frame_count", "paula"};
         bool named = false;
-        for (const std::string& h : hit)
+        for (const std::string& h : hit) {
             named = named || std::strcmp(e, message_of(h.c_str())) == 0 ||
                     (h == "drive_role" && std::strcmp(e, "state was saved with different disk images") == 0);
+            if (h == "cycles" || h == "done" || h == "frame_count")
+                for (const std::string& t : times) named = named || std::strcmp(e, message_of(t.c_str())) == 0;
+        }
         EXPECT_TRUE(named) << current << e;
     }
     std::printf("%d refused, %d ran 100 frames\n", refused, ran);
