@@ -6,6 +6,8 @@ packages=(
   libsdl2-dev zlib1g-dev libzip-dev
   binutils-m68k-linux-gnu
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  libimgui-dev libstb-dev fonts-lato
+  xvfb xauth libgl1-mesa-dri
 )
 missing=()
 for p in "${packages[@]}"; do

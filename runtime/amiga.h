@@ -11,7 +11,7 @@
 #include "runtime/chipset/denise.h"
 #include "runtime/chipset/disk.h"
 #include "runtime/chipset/paula.h"
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 
 #if defined(__GNUC__)
 #define AMIGA_PRINTF(f, a) __attribute__((format(printf, f, a)))

@@ -8,8 +8,8 @@
 #include "runtime/amiga.h"
 #include "runtime/game.h"
 #include "runtime/interp.h"
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_libs.h"
+#include "runtime/kickstart/core/hle.h"
+#include "runtime/kickstart/core/libs.h"
 #include "runtime/mem.h"
 #include "runtime/state.h"
 

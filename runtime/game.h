@@ -62,30 +62,31 @@ struct GameView {
 constexpr int GAME_MAX_ROLES = 8;
 constexpr int GAME_MAX_HACKS = 16;
 
+// Designated initializers name the fields a game sets; the rest keep these.
 struct GameDef {
-    const char* id;
-    const char* title;
-    const GameDisk* disk_table;
-    uint32_t disk_count;
-    int32_t drives[4];
-    const int32_t* drives_optional; // four entries, or nullptr
-    int32_t drive_count;
-    uint8_t pointer_sprites;
-    GameView view;
-    int32_t joysticks;
-    const GameHack* hack_table;
-    uint32_t hack_count;
-    const GameHack* system_cursor;
-    uint16_t menu_key;   // SDL scancode; 0 means F1
-    int32_t game_fkeys;
-    const GameKey* key_table;
-    uint32_t key_count;
-    const GameCommand* command_table;
-    uint32_t command_count;
-    int32_t grab_keyboard;
+    const char* id = nullptr;
+    const char* title = nullptr;
+    const GameDisk* disk_table = nullptr;
+    uint32_t disk_count = 0;
+    int32_t drives[4] = {};
+    const int32_t* drives_optional = nullptr; // four entries, or nullptr
+    int32_t drive_count = 0;
+    uint8_t pointer_sprites = 0;
+    GameView view = {};
+    int32_t joysticks = 0;
+    const GameHack* hack_table = nullptr;
+    uint32_t hack_count = 0;
+    const GameHack* system_cursor = nullptr;
+    uint16_t menu_key = 0;   // SDL scancode; 0 means F1
+    int32_t game_fkeys = 0;
+    const GameKey* key_table = nullptr;
+    uint32_t key_count = 0;
+    const GameCommand* command_table = nullptr;
+    uint32_t command_count = 0;
+    int32_t grab_keyboard = 0;
     // 1: drives_optional is taken drive by drive, each of its drives whose
     // role has an image, instead of only when all of them have one.
-    int32_t drives_each;
+    int32_t drives_each = 0;
 };
 
 // Supplied by the game's own folder: each program links exactly one.

@@ -10,7 +10,7 @@
 #include "runtime/chipset/custom.h"
 #include "runtime/hook.h"
 #include "runtime/interp.h"
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 #include "runtime/mem.h"
 #include "runtime/sched.h"
 

@@ -23,7 +23,7 @@ constexpr int NEXT_LINE = -1;
 
 int fail(ScriptState* s, const char* expected, const char* line) {
     std::snprintf(s->message, sizeof s->message, "line %d: %s: %s", s->line, expected, line);
-    return 6;
+    return SCRIPT_ERROR;
 }
 
 constexpr int SCRIPT_CLICK_RANGE = 4096;
@@ -104,8 +104,8 @@ int start(ScriptState* s, Machine* m, int command, int first, int second) {
     s->first = first;
     s->second = second;
     switch (advance(s, m)) {
-    case STEP_FRAME: return 0;
-    case STEP_TIMEOUT: return 5;
+    case STEP_FRAME: return SCRIPT_RUN_FRAME;
+    case STEP_TIMEOUT: return SCRIPT_TIMEOUT;
     default: s->command = SCRIPT_NONE; return NEXT_LINE;
     }
 }
@@ -147,7 +147,7 @@ int execute(ScriptState* s, Machine* m) {
         s->command = SCRIPT_CLICK;
         s->phase = 2; // no homing, no move
         s->count = 0;
-        return advance(s, m) == STEP_FRAME ? 0 : NEXT_LINE;
+        return advance(s, m) == STEP_FRAME ? SCRIPT_RUN_FRAME : NEXT_LINE;
     }
     if (std::strcmp(cmd, "click") == 0 && n == 3 && script_number(w[1], &a) && script_number(w[2], &b)) {
         // Further than a pointer can travel would be millions of frames of moves.
@@ -172,12 +172,12 @@ int execute(ScriptState* s, Machine* m) {
         const char* d = w[1];
         if (std::strlen(d) != 3 || std::strncmp(d, "df", 2) != 0 || d[2] < '0' || d[2] > '3') {
             std::snprintf(s->message, sizeof s->message, "disk: unknown drive %s", d);
-            return 6;
+            return SCRIPT_ERROR;
         }
         int role = find_role(w[2]);
         if (role < 0) {
             std::snprintf(s->message, sizeof s->message, "disk: unknown role %s", w[2]);
-            return 6;
+            return SCRIPT_ERROR;
         }
         // A role without an image, or a drive the game lacks, is the
         // machine's fatal error: the next frame stops the run.
@@ -193,10 +193,10 @@ int execute(ScriptState* s, Machine* m) {
         uint32_t value = 0;
         int index = script_hack_value(game_def.hack_table, game_def.hack_count, w[1], w[2], &value, s->message,
                                       sizeof s->message);
-        if (index < 0) return 6;
+        if (index < 0) return SCRIPT_ERROR;
         if (game_hack_set(m, index, value) < 0) {
             std::snprintf(s->message, sizeof s->message, "hack: cannot set %s", w[1]);
-            return 6;
+            return SCRIPT_ERROR;
         }
         return NEXT_LINE;
     }
@@ -208,14 +208,14 @@ int execute(ScriptState* s, Machine* m) {
         if (std::strlen(name) >= sizeof s->shot_name || std::strpbrk(name, "/\\:"))
             return fail(s, "expected `shot <name>`, at most 63 characters and no / \\ or :", line);
         std::strcpy(s->shot_name, name);
-        return 1;
+        return SCRIPT_SHOT;
     }
     if (std::strcmp(cmd, "state") == 0) {
-        if (n == 2 && std::strcmp(w[1], "save") == 0) return 2;
-        if (n == 2 && std::strcmp(w[1], "load") == 0) return 3;
+        if (n == 2 && std::strcmp(w[1], "save") == 0) return SCRIPT_SAVE_STATE;
+        if (n == 2 && std::strcmp(w[1], "load") == 0) return SCRIPT_LOAD_STATE;
         return fail(s, "expected `state save|load`", line);
     }
-    if (std::strcmp(cmd, "quit") == 0 && n == 1) return 4;
+    if (std::strcmp(cmd, "quit") == 0 && n == 1) return SCRIPT_ENDED;
     return fail(s, "unknown directive", line);
 }
 
@@ -228,28 +228,28 @@ void script_init(ScriptState* s, const char* text, size_t length) {
     s->length = uint32_t(length);
 }
 
-int script_tick(ScriptState* s, Machine* m) {
-    if (s->ended) return s->ended;
+ScriptAnswer script_tick(ScriptState* s, Machine* m) {
+    if (s->ended) return ScriptAnswer(s->ended);
     if (s->joy_held) amiga_joystick(m, 1, s->joy_bits);
     if (s->command) {
         Step step = advance(s, m);
-        if (step == STEP_FRAME) return 0;
+        if (step == STEP_FRAME) return SCRIPT_RUN_FRAME;
         s->command = SCRIPT_NONE;
-        if (step == STEP_TIMEOUT) return s->ended = 5;
+        if (step == STEP_TIMEOUT) return ScriptAnswer(s->ended = SCRIPT_TIMEOUT);
     }
     for (;;) {
         if (!script_read_line(s)) {
-            if (!s->bad_byte) return s->ended = 4;
+            if (!s->bad_byte) return ScriptAnswer(s->ended = SCRIPT_ENDED);
             std::snprintf(s->message, sizeof s->message, "line %d: a NUL byte, which no script holds", s->line);
-            return s->ended = 6;
+            return ScriptAnswer(s->ended = SCRIPT_ERROR);
         }
         int r = execute(s, m);
         if (r == NEXT_LINE) continue;
-        if (r >= 4) {
+        if (r >= SCRIPT_ENDED) {
             s->command = SCRIPT_NONE;
             s->ended = r;
         }
-        return r;
+        return ScriptAnswer(r);
     }
 }
 

@@ -18,6 +18,18 @@ enum ScriptCommand {
     SCRIPT_FIRE = 6,
 };
 
+// What script_tick asks of its host before the frame. The last three end
+// the script and are answered again on every later tick.
+enum ScriptAnswer {
+    SCRIPT_RUN_FRAME = 0,
+    SCRIPT_SHOT = 1,        // write the screenshot shot_name
+    SCRIPT_SAVE_STATE = 2,
+    SCRIPT_LOAD_STATE = 3,
+    SCRIPT_ENDED = 4,
+    SCRIPT_TIMEOUT = 5,     // message says which wait gave up
+    SCRIPT_ERROR = 6,       // message says what was wrong
+};
+
 struct ScriptState {
     const char* text;     // NUL-terminated
     uint32_t length;      // bytes of the file: a NUL before here is an error
@@ -31,7 +43,7 @@ struct ScriptState {
     int button;           // click: 0 left, 1 right, 2 both
     int joy_held;         // "joy" imposes joy_bits on port 1 every tick
     int joy_bits;
-    int ended;            // the final answer (4, 5 or 6) once given, else 0
+    int ended;            // the final ScriptAnswer once given, else 0
     char shot_name[64];
     char message[256];    // the last error or timeout
 };
@@ -39,8 +51,7 @@ struct ScriptState {
 // length: the file's bytes, when the text may hold a NUL of its own;
 // without it the text ends at its first NUL.
 void script_init(ScriptState* s, const char* text, size_t length = size_t(-1));
-// 0 run the frame, 1 shot, 2 save state, 3 load state, 4 ended, 5 timeout, 6 error.
-int script_tick(ScriptState* s, Machine* m);
+ScriptAnswer script_tick(ScriptState* s, Machine* m);
 // Distinct colours in the fixed 320 x 256 capture area of the picture.
 int script_colours(Machine* m);
 // The parser's pieces, shared by the runner and its tests.

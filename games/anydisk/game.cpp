@@ -20,25 +20,15 @@ static const GameDisk anydisk_disks[] = {
 static const int32_t anydisk_drives_optional[4] = {0, 1, 2, 3};
 
 const GameDef game_def = {
-    "anydisk",              // id
-    "Any disk",             // title
-    anydisk_disks,
-    4,                      // disk_count
-    {0, -1, -1, -1},        // drives
-    anydisk_drives_optional,
-    4,                      // drive_count
-    0,                      // pointer_sprites
-    {129, 44, 320, 256},    // view
-    1,                      // joysticks
-    nullptr,                // hack_table
-    0,
-    nullptr,                // system_cursor
-    0,                      // menu_key: F1
-    0,                      // game_fkeys
-    nullptr,                // key_table
-    0,
-    nullptr,                // command_table
-    0,
-    0,                      // grab_keyboard
-    1,                      // drives_each
+    .id = "anydisk",
+    .title = "Any disk",
+    .disk_table = anydisk_disks,
+    .disk_count = 4,
+    .drives = {0, -1, -1, -1},
+    .drives_optional = anydisk_drives_optional,
+    .drive_count = 4,
+    .view = {129, 44, 320, 256},
+    .joysticks = 1,
+    .menu_key = 0,  // F1
+    .drives_each = 1,
 };

@@ -1,5 +1,5 @@
 // Quillmere's definition: its disks and their roles, drives, view and keys.
-#include "host/catalogue.h"
+#include "host/media/catalogue.h"
 #include "runtime/game.h"
 
 bool quillmere_identify_disk1(const uint8_t* bytes, size_t size) {
@@ -27,24 +27,16 @@ static const GameKey quillmere_keys[] = {
 };
 
 const GameDef game_def = {
-    "quillmere",
-    "Quillmere",
-    quillmere_disks,
-    3,
-    {0, -1, -1, -1},
-    nullptr,
-    2,
-    0,
-    {129, 40, 320, 262},
-    0,
-    nullptr,
-    0,
-    nullptr,
-    68,
-    1,
-    quillmere_keys,
-    2,
-    nullptr,
-    0,
-    1,
+    .id = "quillmere",
+    .title = "Quillmere",
+    .disk_table = quillmere_disks,
+    .disk_count = 3,
+    .drives = {0, -1, -1, -1},
+    .drive_count = 2,
+    .view = {129, 40, 320, 262},
+    .menu_key = 68,  // F11
+    .game_fkeys = 1,
+    .key_table = quillmere_keys,
+    .key_count = 2,
+    .grab_keyboard = 1,
 };

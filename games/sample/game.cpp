@@ -1,7 +1,7 @@
 // The sample game's definition: one disk, built from source with the
 // project's tools, so the program runs on a fresh machine with no one
 // else's disks. Its catalogue row is generated from that disk at build time.
-#include "host/catalogue.h"
+#include "host/media/catalogue.h"
 #include "runtime/game.h"
 
 // Other builds of the disk are recognised by the track rows a user adds to
@@ -15,24 +15,13 @@ static const GameDisk sample_disks[] = {
 };
 
 const GameDef game_def = {
-    "sample",               // id
-    "Sample",               // title
-    sample_disks,
-    1,                      // disk_count
-    {0, -1, -1, -1},        // drives
-    nullptr,                // drives_optional
-    1,                      // drive_count
-    0,                      // pointer_sprites
-    {129, 44, 320, 256},    // view
-    1,                      // joysticks
-    nullptr,                // hack_table
-    0,
-    nullptr,                // system_cursor
-    0,                      // menu_key: F1
-    0,                      // game_fkeys
-    nullptr,                // key_table
-    0,
-    nullptr,                // command_table
-    0,
-    0,                      // grab_keyboard
+    .id = "sample",
+    .title = "Sample",
+    .disk_table = sample_disks,
+    .disk_count = 1,
+    .drives = {0, -1, -1, -1},
+    .drive_count = 1,
+    .view = {129, 44, 320, 256},
+    .joysticks = 1,
+    .menu_key = 0,  // F1
 };

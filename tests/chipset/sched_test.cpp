@@ -3,7 +3,7 @@
 #include "machine_fixture.h"
 
 #include "runtime/chipset/custom.h"
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 #include "runtime/mem.h"
 #include "runtime/run.h"
 #include "runtime/sched.h"

@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "fixtures.h"
-#include "host/catalogue.h"
-#include "host/disks.h"
-#include "host/image.h"
+#include "host/media/catalogue.h"
+#include "host/media/disks.h"
+#include "host/media/image.h"
 
 // The definition this test program is built for.
 const SdlDump sdl_builtin_dumps[1] = {};
@@ -29,8 +29,16 @@ static const GameDisk fake_disks[] = {
 };
 static const int32_t fake_optional[4] = {0, 1, -1, -1};
 
-const GameDef game_def = {"fake", "Fake", fake_disks, 3, {0, -1, -1, -1}, fake_optional, 4, 0, {0, 0, 320, 256},
-                          0, nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr, 0, 0};
+const GameDef game_def = {
+    .id = "fake",
+    .title = "Fake",
+    .disk_table = fake_disks,
+    .disk_count = 3,
+    .drives = {0, -1, -1, -1},
+    .drives_optional = fake_optional,
+    .drive_count = 4,
+    .view = {0, 0, 320, 256},
+};
 
 namespace {
 

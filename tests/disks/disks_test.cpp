@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "fixtures.h"
-#include "host/disks.h"
-#include "host/settings.h"
+#include "host/media/disks.h"
+#include "host/config/settings.h"
 #include "runtime/boot.h"
 #include "test_catalogue.h"
 

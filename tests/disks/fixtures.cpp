@@ -1,7 +1,7 @@
 // Fixture builders for the disk tests.
 #include "fixtures.h"
 
-#include "host/catalogue.h"
+#include "host/media/catalogue.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "runtime/amiga.h"
+
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t DISK_SIZE = 901120;
+constexpr size_t DISK_SIZE = AMIGA_DISK_SIZE;
 
 // A 901,120-byte image that differs for every seed and compresses well.
 Bytes fx_disk(uint32_t seed);

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "fixtures.h"
-#include "host/image.h"
+#include "host/media/image.h"
 #include "test_catalogue.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "fixtures.h"
-#include "host/image.h"
+#include "host/media/image.h"
 #include "test_catalogue.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Catalogue rows: what parses, what is refused and why.
 #include <gtest/gtest.h>
 
-#include "host/catalogue.h"
+#include "host/media/catalogue.h"
 
 namespace {
 

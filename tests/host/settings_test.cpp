@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/settings.h"
+#include "host/config/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -21,8 +21,13 @@ static const GameHack test_hacks[] = {
     {{"mode", "Mode", "", 1, 1, mode_choices}, nullptr, 0, nullptr},
 };
 const GameDef game_def = {
-    "settingstest", "Settings test", nullptr, 0, {0, -1, -1, -1}, nullptr, 1, 0, {0, 0, 320, 256}, 0,
-    test_hacks, 2, nullptr, 0, 0, nullptr, 0, nullptr, 0, 0,
+    .id = "settingstest",
+    .title = "Settings test",
+    .drives = {0, -1, -1, -1},
+    .drive_count = 1,
+    .view = {0, 0, 320, 256},
+    .hack_table = test_hacks,
+    .hack_count = 2,
 };
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/amiga.h"
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 #include "tests/kickstart/hle_test_machine.h"
 
 namespace {
@@ -31,7 +31,7 @@ struct Args {
 
     Args() {
         process = hle_alloc(m, 188, MEMF_PUBLIC | MEMF_CLEAR, 0);
-        hle_w32(m, HLE_EXEC_BASE + 276, process);
+        hle_w32(m, EXEC_THISTASK, process);
     }
     uint32_t ioerr() { return hle_r32(m, process + 148); }
     uint32_t array(int i) { return hle_r32(m, ARRAY + 4 * uint32_t(i)); }

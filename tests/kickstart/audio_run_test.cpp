@@ -3,7 +3,7 @@
 // Paula has played both, with the channel's registers as the request asked.
 #include <gtest/gtest.h>
 
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 #include "tests/kickstart/exec_fixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "runtime/amiga.h"
 #include "runtime/interp.h"
 #include "runtime/run.h"
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_dos.h"
-#include "runtime/kickstart/hle_ofs.h"
+#include "runtime/kickstart/core/hle.h"
+#include "runtime/kickstart/dos/dos.h"
+#include "runtime/kickstart/dos/ofs.h"
 #include "runtime/mem.h"
 #include "tests/kickstart/hle_test_machine.h"
 #include "tests/kickstart/ofs_fixture.h"
@@ -71,7 +71,7 @@ struct Dos {
         hle_dos_start_clock(m);
         m->hle.dos.started = 1;
         process = hle_alloc(m, 188, MEMF_PUBLIC | MEMF_CLEAR, 0);
-        hle_w32(m, HLE_EXEC_BASE + 276, process);
+        hle_w32(m, EXEC_THISTASK, process);
         uint32_t console = hle_dos_make_console(m);
         hle_w32(m, process + 156, console);
         hle_w32(m, process + 160, console);

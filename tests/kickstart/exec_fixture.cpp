@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "runtime/boot.h"
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 #include "runtime/run.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 #include "tests/kickstart/exec_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // I/O, libraries, software interrupts and the continuation stack.
 #include <gtest/gtest.h>
 
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_exec.h"
+#include "runtime/kickstart/core/hle.h"
+#include "runtime/kickstart/exec/exec.h"
 #include "tests/kickstart/exec_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 #include "tests/kickstart/exec_fixture.h"
 
 namespace {

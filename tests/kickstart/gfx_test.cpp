@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 #include "tests/kickstart/exec_fixture.h"
 
 namespace {

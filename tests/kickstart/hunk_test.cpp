@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/amiga.h"
-#include "runtime/kickstart/hle_hunk.h"
+#include "runtime/kickstart/dos/hunk.h"
 #include "runtime/mem.h"
 #include "tests/kickstart/hle_test_machine.h"
 

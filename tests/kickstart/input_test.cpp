@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_libs.h"
+#include "runtime/kickstart/core/hle.h"
+#include "runtime/kickstart/core/libs.h"
 #include "runtime/run.h"
 #include "tests/kickstart/exec_fixture.h"
 

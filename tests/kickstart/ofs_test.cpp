@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kickstart/hle_ofs.h"
+#include "runtime/kickstart/dos/ofs.h"
 #include "tests/kickstart/ofs_fixture.h"
 
 namespace {

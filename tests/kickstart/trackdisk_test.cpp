@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/boot.h"
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_libs.h"
+#include "runtime/kickstart/core/hle.h"
+#include "runtime/kickstart/core/libs.h"
 #include "tests/kickstart/exec_fixture.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include "tests/runtime/hook_game.h"
 
 #include "runtime/amiga.h"
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 
 namespace {
 
 const uint8_t LOOP_CODE[] = {0x41, 0xF9, 0x00, 0x03, 0x00, 0x00, 0x30, 0xBC, 0x00, 0x01};
 const uint8_t HOOKED[] = {0x30, 0xBC, 0x00, 0x01};
 
-bool any_disk(const uint8_t*, size_t size) { return size == 901120; }
+bool any_disk(const uint8_t*, size_t size) { return size == AMIGA_DISK_SIZE; }
 
 // Writes 1 + the hack's value in place of the game's 1 and steps over
 // the 4-byte move.
@@ -59,6 +59,14 @@ GameHack hook_hacks[] = {
 };
 
 const GameDef game_def = {
-    "hooktest", "Hook test", disks, 1, {0, -1, -1, -1}, nullptr, 1, 0, {129, 44, 320, 256}, 0,
-    hook_hacks, 4, &hook_hacks[0], 0, 0, nullptr, 0, nullptr, 0, 0,
+    .id = "hooktest",
+    .title = "Hook test",
+    .disk_table = disks,
+    .disk_count = 1,
+    .drives = {0, -1, -1, -1},
+    .drive_count = 1,
+    .view = {129, 44, 320, 256},
+    .hack_table = hook_hacks,
+    .hack_count = 4,
+    .system_cursor = &hook_hacks[0],
 };

@@ -10,7 +10,7 @@
 #include "runtime/boot.h"
 #include "runtime/game.h"
 #include "runtime/hook.h"
-#include "runtime/kickstart/hle.h"
+#include "runtime/kickstart/core/hle.h"
 #include "runtime/script.h"
 #include "tests/kickstart/exec_fixture.h"
 #include "tests/runtime/hook_game.h"

@@ -2,7 +2,7 @@
 // its bit set clear for the next count.
 #include <gtest/gtest.h>
 
-#include "host/host.h"
+#include "host/app/host.h"
 
 namespace {
 

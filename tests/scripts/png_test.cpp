@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png.h"
+#include "host/util/png.h"
 #include "tests/support/run_program.h"
 
 namespace {

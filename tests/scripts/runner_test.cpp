@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/app/host.h"
 #include "runtime/game.h"
 #include "runtime/run.h"
 

@@ -1,0 +1,243 @@
+// The settings file settings.ini: a flat list of key=value lines, parsed
+// into a fixed table in file order, rewritten whole after each change; and
+// the host's five setting rows read from it.
+#include "host/config/settings.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+SettingsEntry settings_table[SETTINGS_MAX];
+int settings_count;
+char settings_path[1280];
+
+static const char* const scale_choices[] = {"integer", "float", nullptr};
+static const char* const stereo_choices[] = {"original", "modern", nullptr};
+
+const GameSetting sdl_settings[SETTING_COUNT] = {
+    {"mouse_capture", "Capture the mouse",
+     "Off: the system cursor moves the game's pointer and can leave the window.", 0, 0, nullptr},
+    {"scale", "Scale",
+     "integer: the largest whole multiple of the Amiga screen that fits the window. float: the screen fills "
+     "the window as far as its shape allows.",
+     1, 1, scale_choices},
+    {"fullscreen", "Fullscreen",
+     "On: the window fills its display, borderless, without changing the video mode. Alt+Enter switches it "
+     "too.",
+     0, 0, nullptr},
+    {"crt", "CRT screen",
+     "On: the picture looks as on a curved CRT monitor, with scanlines, a shadow mask and glow (the "
+     "crt-lottes shader). Screenshots stay plain.",
+     0, 0, nullptr},
+    {"stereo", "Stereo",
+     "original: channels 0 and 3 play only on the left, 1 and 2 only on the right, as on the Amiga. modern: "
+     "each side also hears the other's sound, softer and a fraction of a millisecond later, as from two "
+     "speakers.",
+     1, 1, stereo_choices},
+};
+
+static int sdl_setting_values[SETTING_COUNT];
+static bool sdl_setting_ready;
+static int sdl_scale_n;
+
+static const char* const bools[] = {"0", "1", nullptr};
+
+static void settings_defaults() {
+    if (sdl_setting_ready) return;
+    for (int i = 0; i < SETTING_COUNT; i++) sdl_setting_values[i] = int(sdl_settings[i].default_index);
+    sdl_setting_ready = true;
+}
+
+static SettingsEntry* settings_find(const char* key) {
+    for (int i = 0; i < settings_count; i++)
+        if (!std::strcmp(settings_table[i].key, key)) return &settings_table[i];
+    return nullptr;
+}
+
+// Stores a pair already cut to size: first position, last value.
+static int settings_put(const char* key, const char* value) {
+    SettingsEntry* e = settings_find(key);
+    if (e) {
+        if (!std::strcmp(e->value, value)) return 0;
+    } else {
+        if (settings_count == SETTINGS_MAX) {
+            std::fprintf(stderr, "settings.ini: more than %d keys\n", SETTINGS_MAX);
+            return 0;
+        }
+        e = &settings_table[settings_count++];
+        std::snprintf(e->key, sizeof e->key, "%s", key);
+    }
+    std::snprintf(e->value, sizeof e->value, "%s", value);
+    return 1;
+}
+
+// One line without its end: ignored unless it holds a key and an "=".
+static void settings_line(const char* line, size_t len) {
+    if (len == 0 || line[0] == '#') return;
+    const char* eq = static_cast<const char*>(std::memchr(line, '=', len));
+    if (!eq || eq == line) return;
+    size_t klen = size_t(eq - line), vlen = len - klen - 1;
+    char key[SETTINGS_KEY], value[SETTINGS_VALUE];
+    if (klen > SETTINGS_KEY - 1) klen = SETTINGS_KEY - 1;
+    if (vlen > SETTINGS_VALUE - 1) vlen = SETTINGS_VALUE - 1;
+    std::memcpy(key, line, klen);
+    key[klen] = 0;
+    std::memcpy(value, eq + 1, vlen);
+    value[vlen] = 0;
+    settings_put(key, value);
+}
+
+int sdl_settings_load(const char* path) {
+    settings_count = 0;
+    if (std::strlen(path) >= sizeof settings_path) {
+        settings_path[0] = 0;
+        std::fprintf(stderr, "cannot read %s: %s\n", path, std::strerror(ENAMETOOLONG));
+        return -1;
+    }
+    std::snprintf(settings_path, sizeof settings_path, "%s", path);
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        if (errno == ENOENT) return 0;
+        std::fprintf(stderr, "cannot read %s: %s\n", path, std::strerror(errno));
+        return -1;
+    }
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    int error = std::ferror(f) ? (errno ? errno : EIO) : 0;
+    std::fclose(f);
+    if (error) {
+        std::fprintf(stderr, "cannot read %s: %s\n", path, std::strerror(error));
+        return -1;
+    }
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        size_t len = end - pos;
+        if (len && text[pos + len - 1] == '\r') len--;
+        settings_line(text.data() + pos, len);
+        pos = end + 1;
+    }
+    return 0;
+}
+
+const char* sdl_settings_get(const char* key) {
+    SettingsEntry* e = settings_find(key);
+    return e ? e->value : nullptr;
+}
+
+int sdl_settings_set(const char* key, const char* value) {
+    // Whatever the file could not give back as the same pair is refused:
+    // a line break would split the entry and plant a second key.
+    bool bad = !*key || key[0] == '#' || std::strpbrk(key, "=\r\n") || std::strpbrk(value, "\r\n") ||
+               std::strlen(key) >= SETTINGS_KEY || std::strlen(value) >= SETTINGS_VALUE;
+    if (bad) {
+        std::fprintf(stderr, "settings.ini: cannot store %.63s\n", key);
+        return 0;
+    }
+    return settings_put(key, value);
+}
+
+int sdl_settings_save() {
+    if (!settings_path[0]) return -1;
+    char temp[sizeof settings_path + 8];
+    std::snprintf(temp, sizeof temp, "%s.tmp", settings_path);
+    std::FILE* f = std::fopen(temp, "wb");
+    bool ok = f != nullptr;
+    for (int i = 0; ok && i < settings_count; i++)
+        ok = std::fprintf(f, "%s=%s\n", settings_table[i].key, settings_table[i].value) >= 0;
+    if (f) {
+        ok = std::fflush(f) == 0 && ok;
+#ifndef _WIN32
+        // The rename must not land before the data does.
+        ok = ok && fsync(fileno(f)) == 0;
+#endif
+        ok = std::fclose(f) == 0 && ok;
+    }
+    ok = ok && std::rename(temp, settings_path) == 0;
+    if (!ok) {
+        if (f) std::remove(temp);
+        std::fprintf(stderr, "cannot write %s\n", settings_path);
+        return -1;
+    }
+    return 0;
+}
+
+static const char* const* row_values(const GameSetting* row) { return row->kind == 0 ? bools : row->choices; }
+
+uint32_t sdl_settings_read(const GameSetting* row, const char* key) {
+    const char* value = sdl_settings_get(key);
+    if (!value) return row->default_index;
+    const char* const* values = row_values(row);
+    for (uint32_t i = 0; values && values[i]; i++)
+        if (!std::strcmp(values[i], value)) return i;
+    std::fprintf(stderr, "settings.ini: ignoring %s=%s\n", key, value);
+    return row->default_index;
+}
+
+static uint32_t hack_count() {
+    return game_def.hack_count < uint32_t(GAME_MAX_HACKS) ? game_def.hack_count : uint32_t(GAME_MAX_HACKS);
+}
+
+static void hack_key(char* key, size_t size, const GameHack& hack) {
+    std::snprintf(key, size, "hack.%s", hack.setting.name);
+}
+
+void sdl_settings_apply(Machine* m, SdlHackSet set_hack) {
+    settings_defaults();
+    for (int i = 0; i < SETTING_COUNT; i++)
+        sdl_setting_values[i] = int(sdl_settings_read(&sdl_settings[i], sdl_settings[i].name));
+    if (!set_hack) return;
+    for (uint32_t i = 0; i < hack_count(); i++) {
+        const GameHack& hack = game_def.hack_table[i];
+        char key[SETTINGS_KEY + 16];
+        hack_key(key, sizeof key, hack);
+        set_hack(m, i, sdl_settings_read(&hack.setting, key));
+    }
+}
+
+int sdl_setting(int index) {
+    settings_defaults();
+    return index >= 0 && index < SETTING_COUNT ? sdl_setting_values[index] : -1;
+}
+
+void sdl_setting_override(int index, int value) {
+    settings_defaults();
+    if (index >= 0 && index < SETTING_COUNT) sdl_setting_values[index] = value;
+}
+
+void sdl_settings_choose(Machine* m, SdlHackSet set_hack, int is_hack, int row, int choice) {
+    settings_defaults();
+    const GameSetting* setting;
+    char key[SETTINGS_KEY + 16];
+    if (is_hack) {
+        if (row < 0 || uint32_t(row) >= hack_count()) return;
+        setting = &game_def.hack_table[row].setting;
+        hack_key(key, sizeof key, game_def.hack_table[row]);
+    } else {
+        if (row < 0 || row >= SETTING_COUNT) return;
+        setting = &sdl_settings[row];
+        std::snprintf(key, sizeof key, "%s", setting->name);
+    }
+    const char* const* values = row_values(setting);
+    int count = 0;
+    while (values && values[count]) count++;
+    if (choice < 0 || choice >= count) return;
+    if (is_hack) {
+        if (!set_hack || set_hack(m, uint32_t(row), uint32_t(choice)) != 0) return;
+    } else {
+        sdl_setting_values[row] = choice;
+        if (row == SETTING_SCALE) sdl_scale_n = 0;
+    }
+    if (sdl_settings_set(key, values[choice])) sdl_settings_save();
+}
+
+void sdl_scale_force(int n) { sdl_scale_n = n; }
+int sdl_scale_forced() { return sdl_scale_n; }

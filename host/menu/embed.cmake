@@ -1,0 +1,27 @@
+# Writes a C++ table of MenuAsset rows from files, at build time:
+#   cmake -DOUT=file.cpp -DTABLE=name -DFILES="asset=path;..." -P embed.cmake
+# A path that does not exist gives no row, so a game may ship only some
+# documents.
+set(body "")
+set(rows "")
+set(i 0)
+foreach(pair ${FILES})
+  string(FIND "${pair}" "=" eq)
+  string(SUBSTRING "${pair}" 0 ${eq} name)
+  math(EXPR from "${eq} + 1")
+  string(SUBSTRING "${pair}" ${from} -1 path)
+  if(NOT EXISTS "${path}")
+    continue()
+  endif()
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" n)
+  math(EXPR size "${n} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+  string(APPEND body "static const unsigned char asset${i}[] = {\n${bytes}0};\n")
+  string(APPEND rows "    {\"${name}\", asset${i}, ${size}u},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+file(WRITE "${OUT}.tmp" "// Generated from the menu's asset files; do not edit.\n#include \"host/menu/assets.h\"\n\n${body}\nextern const MenuAsset ${TABLE}[] = {\n${rows}    {nullptr, nullptr, 0},\n};\n")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")

@@ -1,0 +1,161 @@
+// Filling the menu's lists from the parts that own them: the disk set and
+// drives, the settings and hacks, the bindings and the state files; and the
+// timers of the banner, notes and disk light.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "host/config/bindings.h"
+#include "host/media/disks.h"
+#include "host/app/host.h"
+#include "host/menu/menu_state.h"
+#include "host/config/settings.h"
+#include "runtime/game.h"
+
+static bool role_in(const int32_t* drives, int role) {
+    if (!drives) return false;
+    for (int d = 0; d < 4; d++)
+        if (drives[d] == role) return true;
+    return false;
+}
+
+void menu_disks_refresh(MenuState* s) {
+    static const char* const dumps[] = {"", "unknown dump", "known dump", "verified dump"};
+    s->disks.clear();
+    for (uint32_t r = 0; r < game_def.disk_count && r < GAME_MAX_ROLES; r++) {
+        const GameDisk& d = game_def.disk_table[r];
+        const DiskRole& role = sdl_roles[r];
+        DiskRow row{d.label, "", "", d.writable != 0};
+        if (d.writable) {
+            row.state = "writable";
+            row.source = role.path;
+        } else if (role.image) {
+            row.state = dumps[role.status >= 1 && role.status <= 3 ? role.status : 1];
+            row.source = role.path;
+        } else if (role_in(game_def.drives, int(r))) {
+            row.state = "missing, needed to start";
+        } else if (role_in(game_def.drives_optional, int(r))) {
+            row.state = "missing, optional";
+        } else {
+            row.state = "missing, needed later";
+        }
+        s->disks.push_back(row);
+    }
+    s->drives.clear();
+    const int32_t* boot = sdl_disks_boot_drives();
+    for (int n = 0; n < game_def.drive_count && n < 4; n++) {
+        int role = s->booted && s->machine ? s->machine->drive_role[n] : boot[n];
+        const char* label = role >= 0 && role < int(game_def.disk_count) ? game_def.disk_table[role].label : "empty";
+        s->drives.push_back({"DF" + std::to_string(n), label, role});
+    }
+    s->drive_choices.clear();
+    for (uint32_t r = 0; r < game_def.disk_count && r < GAME_MAX_ROLES; r++)
+        if (s->machine && s->machine->roles[r].image) s->drive_choices.push_back({game_def.disk_table[r].label, int(r)});
+    s->drive_choices.push_back({"Empty", -1});
+}
+
+static OptionRow option_row(const GameSetting& g, int value) {
+    OptionRow row{g.name, g.label, g.hint ? g.hint : "", g.kind == 1 ? "choice" : "bool", value, {}, ""};
+    if (g.kind == 1)
+        for (const char* const* c = g.choices; c && *c; c++) row.choices.push_back(*c);
+    return row;
+}
+
+void menu_options_refresh(MenuState* s) {
+    s->settings.clear();
+    for (int i = 0; i < SETTING_COUNT; i++) {
+        // A scale given on the command line is neither choice.
+        int value = i == SETTING_SCALE && sdl_scale_forced() ? -1 : sdl_setting(i);
+        s->settings.push_back(option_row(sdl_settings[i], value));
+    }
+    static const char* const status[] = {"idle", "active", "mismatch"};
+    s->hacks.clear();
+    for (uint32_t i = 0; i < game_def.hack_count && i < GAME_MAX_HACKS; i++) {
+        int value = s->machine ? int(s->machine->hack_values[i]) : 0;
+        OptionRow row = option_row(game_def.hack_table[i].setting, value);
+        uint8_t st = s->machine ? s->machine->hack_status[i] : 0;
+        row.status = status[st <= 2 ? st : 0];
+        s->hacks.push_back(row);
+    }
+}
+
+void menu_controls_refresh(MenuState* s) {
+    s->commands.clear();
+    int first = sdl_commands_first(), end = sdl_commands_end();
+    for (int c = first; c < end; c++) s->commands.push_back({sdl_command_label(c), sdl_command_pad(c), {}});
+    for (int i = 0; i < sdl_bindings_count(); i++) {
+        const BindPair* p = sdl_bindings_get(i);
+        if (!p || p->command < first || p->command >= end) continue;
+        char name[64];
+        sdl_bindings_name(p->key, name, sizeof name);
+        s->commands[p->command - first].keys.push_back({name, p->key});
+    }
+}
+
+// The frame number of a state file, from its frame_count section; 0 when
+// the file is not a state this build can read.
+static uint32_t state_frame(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    uint8_t head[16];
+    uint32_t frame = 0;
+    if (std::fread(head, 1, 12, f) == 12 && std::memcmp(head, "NVSTATE", 8) == 0 && std::fseek(f, 44, SEEK_SET) == 0) {
+        for (int i = 0; i < 32 && std::fread(head, 1, 16, f) == 16; i++) {
+            uint32_t length = head[12] | head[13] << 8 | head[14] << 16 | uint32_t(head[15]) << 24;
+            if (std::strncmp(reinterpret_cast<char*>(head), "frame_count", 12) == 0) {
+                uint8_t v[4];
+                if (length == 4 && std::fread(v, 1, 4, f) == 4) frame = v[0] | v[1] << 8 | v[2] << 16 | uint32_t(v[3]) << 24;
+                break;
+            }
+            if (std::fseek(f, long(length), SEEK_CUR) != 0) break;
+        }
+    }
+    std::fclose(f);
+    return frame;
+}
+
+void menu_states_refresh(MenuState* s) {
+    namespace fs = std::filesystem;
+    s->states.clear();
+    std::error_code e;
+    fs::directory_iterator it(sdl_pref[0] ? sdl_pref : ".", e), end;
+    for (; !e && it != end; it.increment(e)) {
+        const fs::path& p = it->path();
+        if (p.extension() != ".sav" || !it->is_regular_file(e)) continue;
+        fs::file_time_type t = it->last_write_time(e);
+        if (e) continue;
+        auto sys = std::chrono::time_point_cast<std::chrono::seconds>(t - fs::file_time_type::clock::now() +
+                                                                      std::chrono::system_clock::now());
+        std::time_t tt = std::chrono::system_clock::to_time_t(sys);
+        char date[32] = "";
+        if (std::tm* tm = std::localtime(&tt)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", tm);
+        s->states.push_back({p.string(), p.filename().string(), date, state_frame(p.string()), int64_t(tt)});
+    }
+    std::sort(s->states.begin(), s->states.end(),
+              [](const StateFile& a, const StateFile& b) { return a.mtime != b.mtime ? a.mtime > b.mtime : a.name < b.name; });
+}
+
+void menu_timers(MenuState* s, uint32_t now) {
+    if (s->banner_on && now - s->banner_time > 9999) s->banner_on = false;
+    for (size_t i = s->notes.size(); i-- > 0;) {
+        NoteRow& n = s->notes[i];
+        uint32_t age = now - n.added;
+        if (age > 3499) {
+            s->notes.erase(s->notes.begin() + long(i));
+            continue;
+        }
+        n.opacity = age < 150 ? float(age) / 150 : age <= 3000 ? 1.0f : float(3500 - age) / 500;
+    }
+    if (s->machine) {
+        uint32_t count = s->machine->access_count;
+        if (count != s->light_count) {
+            s->disk_light = true;
+            s->light_count = count;
+            s->light_time = now;
+        } else if (s->disk_light && now - s->light_time >= 500) {
+            s->disk_light = false;
+        }
+    }
+}

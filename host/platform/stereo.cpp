@@ -1,0 +1,131 @@
+// Audio output: the push of Paula's ring to the device after each frame,
+// the "modern" crossfeed (each side also hears the other through a one-pole
+// low-pass, the direct path through a bass shelf, gain 1 for a centred
+// sound), and the bounds on the device's queue that keep sound and picture
+// together over a long game.
+#include "host/platform/stereo.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/amiga.h"
+
+const char* const sdl_stereo_choices[3] = {"original", "modern", nullptr};
+
+struct StereoFilter {
+    double a0, a1, b0, b1, b2, g;
+    double x[2], s[2], t[2]; // previous input, cross path, direct path; left and right
+    bool coeffs_loaded;
+    bool states_valid;
+};
+
+static StereoFilter stereo;
+static int16_t stereo_out[PAULA_RING * 2];
+
+static int16_t clamp16(double v) {
+    if (v > 32767.0) return 32767;
+    if (v < -32768.0) return -32768;
+    return int16_t(v);
+}
+
+const int16_t* sdl_stereo_mix(const int16_t* frames, int count, int modern) {
+    if (!modern) {
+        stereo.states_valid = false;
+        return frames;
+    }
+    StereoFilter& f = stereo;
+    if (!f.coeffs_loaded) {
+        f.a0 = 0.040252368159273924;
+        f.a1 = 0.9124428864011084;
+        f.b0 = 0.9721383503893737;
+        f.b1 = -0.8779114208568993;
+        f.b2 = 0.8779114208568993;
+        f.g = 0.812005663461717;
+        f.coeffs_loaded = true;
+    }
+    if (!f.states_valid) {
+        std::memset(f.x, 0, sizeof f.x);
+        std::memset(f.s, 0, sizeof f.s);
+        std::memset(f.t, 0, sizeof f.t);
+        f.states_valid = true;
+    }
+    for (int i = 0; i < count; i++) {
+        for (int c = 0; c < 2; c++) {
+            double x = frames[2 * i + c];
+            f.t[c] = f.b0 * x + f.b1 * f.x[c] + f.b2 * f.t[c];
+            f.s[c] = f.a0 * x + f.a1 * f.s[c];
+            f.x[c] = x;
+        }
+        stereo_out[2 * i] = clamp16(f.g * (f.t[0] + f.s[1]));
+        stereo_out[2 * i + 1] = clamp16(f.g * (f.t[1] + f.s[0]));
+    }
+    return stereo_out;
+}
+
+void sdl_stereo_open(StereoOut* out) {
+    *out = {};
+    SDL_AudioSpec want = {}, have = {};
+    want.freq = 48000;
+    want.format = AUDIO_S16LSB;
+    want.channels = 2;
+    want.samples = 512;
+    out->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!out->device) {
+        std::fprintf(stderr, "audio: %s; running without sound\n", SDL_GetError());
+        return;
+    }
+    SDL_PauseAudioDevice(out->device, 0);
+}
+
+void sdl_stereo_close(StereoOut* out) {
+    if (out->device) SDL_CloseAudioDevice(out->device);
+    out->device = 0;
+}
+
+uint32_t sdl_stereo_queued(const StereoOut* out) {
+    return out->device ? SDL_GetQueuedAudioSize(out->device) / 4 : 0;
+}
+
+void sdl_stereo_skip(StereoOut* out, const Machine* m) { out->consumed = m->paula.sample_count; }
+
+StereoPush sdl_stereo_push(StereoOut* out, const Machine* m, int modern) {
+    StereoPush r = {};
+    uint32_t produced = m->paula.sample_count;
+    uint32_t available = produced - out->consumed;
+    if (available > uint32_t(PAULA_RING)) {
+        r.skipped = available;
+        out->consumed = produced;
+        return r;
+    }
+    if (!out->device) {
+        out->consumed = produced;
+        return r;
+    }
+    uint32_t queued = sdl_stereo_queued(out);
+    if (out->primed && queued < STEREO_QUEUE_LOW && available) {
+        static const int16_t silence[STEREO_QUEUE_REFILL * 2] = {};
+        r.padded = STEREO_QUEUE_REFILL - queued;
+        SDL_QueueAudio(out->device, silence, r.padded * 4);
+        queued += r.padded;
+    }
+    // The device's clock and the frame pacing drift apart: frames that would
+    // take the queue past its bound are dropped from the front of the new
+    // ones, a few samples at a time.
+    if (queued + available > STEREO_QUEUE_MAX) {
+        uint32_t excess = queued + available - STEREO_QUEUE_MAX;
+        r.trimmed = excess < available ? excess : available;
+        out->consumed += r.trimmed;
+    }
+    while (out->consumed != produced) {
+        uint32_t at = out->consumed & (PAULA_RING - 1);
+        uint32_t chunk = produced - out->consumed;
+        if (chunk > uint32_t(PAULA_RING) - at) chunk = uint32_t(PAULA_RING) - at;
+        const int16_t* mixed = sdl_stereo_mix(&m->paula.samples[at][0], int(chunk), modern);
+        SDL_QueueAudio(out->device, mixed, chunk * 4);
+        out->consumed += chunk;
+        r.sent += chunk;
+        r.chunks++;
+    }
+    if (r.sent) out->primed = 1;
+    return r;
+}

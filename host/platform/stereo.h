@@ -1,0 +1,49 @@
+// The host side of the sound: Paula's 48 kHz stereo ring handed to the audio
+// device after every frame, as the machine made it ("original") or through a
+// crossfeed ("modern"), with the device's queue kept short.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+struct Machine;
+
+extern const char* const sdl_stereo_choices[3];
+
+// count stereo frames (left, right; at most 4096) of the ring: returns
+// frames itself when modern is 0, else the crossfed copy.
+const int16_t* sdl_stereo_mix(const int16_t* frames, int count, int modern);
+
+// What one push did, for tests and measurements.
+struct StereoPush {
+    uint32_t sent;     // frames queued
+    uint32_t skipped;  // frames of a backlog dropped (more than the ring)
+    uint32_t trimmed;  // frames dropped because the device queue was long
+    uint32_t padded;   // frames of silence put first because it ran dry
+    int chunks;        // pieces queued (at most two)
+};
+
+// The output: a device, or 0 (silent), and the ring position already sent.
+struct StereoOut {
+    SDL_AudioDeviceID device;
+    uint32_t consumed;
+    int primed;        // something was sent: a dry queue is now an underrun
+};
+
+// The device queue's bounds in frames: refilled with silence to one PAL
+// frame's worth when below the low mark, never left above three.
+constexpr uint32_t STEREO_QUEUE_LOW = 480;
+constexpr uint32_t STEREO_QUEUE_REFILL = 960;
+constexpr uint32_t STEREO_QUEUE_MAX = 2880;
+
+// Opens the default device (48 kHz, S16, stereo, no callback) and starts
+// it; without one the program runs silent (device 0).
+void sdl_stereo_open(StereoOut* out);
+void sdl_stereo_close(StereoOut* out);
+// Sends the frames the machine made since the last push.
+StereoPush sdl_stereo_push(StereoOut* out, const Machine* m, int modern);
+// Catches up with the ring without sending (fast-forward, a paused game
+// coming back).
+void sdl_stereo_skip(StereoOut* out, const Machine* m);
+// The device's queue in frames.
+uint32_t sdl_stereo_queued(const StereoOut* out);

@@ -1,0 +1,359 @@
+// The window mode: start (settings, SDL, the GL window, sound, the disks),
+// then one iteration per PAL frame (events, disk changes, host state, the
+// emulated frame with its input and sound, the picture and the menu, the
+// sleep to the next deadline) until the window closes, a script ends or a
+// fatal error stops the machine.
+#include "host/platform/window.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "host/config/bindings.h"
+#include "host/media/disks.h"
+#include "host/menu/desktop.h"
+#include "host/menu/menu.h"
+#include "host/platform/pad.h"
+#include "host/platform/video.h"
+#include "host/config/settings.h"
+#include "runtime/amiga.h"
+#include "runtime/chipset/denise.h"
+#include "runtime/game.h"
+#include "runtime/run.h"
+
+WindowProbe sdl_window_probe;
+
+void sdl_report_window(int level, const char* text) {
+    if (level == 0) {
+        sdl_log(text);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text);
+    sdl_report_errors++;
+    sdl_menu_message(text);
+    if (sdl_booted) sdl_menu_show(1);
+}
+
+void sdl_report_given(int level, const char* text) {
+    sdl_report_window(level, text);
+    sdl_menu_notify(text, level != 0);
+}
+
+void sdl_banner_window(const char* text) {
+    sdl_log(text);
+    sdl_menu_banner(text);
+}
+
+static int hack_set(Machine* m, uint32_t index, uint32_t value) { return game_hack_set(m, int(index), value); }
+
+static void notify_menu_key() {
+    char text[96];
+    std::snprintf(text, sizeof text, "Press %s for the menu", SDL_GetScancodeName(SDL_Scancode(sdl_menu_key())));
+    sdl_menu_notify(text, 0);
+}
+
+int window_boot(WindowLoop* w, int replaced) {
+    if (sdl_boot(sdl_banner_window) < 0) return -1;
+    sdl_booted = 1;
+    sdl_disks_remember();
+    notify_menu_key();
+    if (replaced) sdl_menu_notify("Machine reset with the new disks", 0);
+    sdl_stereo_skip(&w->audio, &machine);
+    return 0;
+}
+
+// Step 2: images dropped or opened this iteration.
+static int disk_changes(WindowLoop* w) {
+    if (w->replaced) {
+        char line[64];
+        std::snprintf(line, sizeof line, "disks replaced at frame %u", machine.frame_count);
+        sdl_log(line);
+        sdl_booted = 0;
+    }
+    if (!w->replaced && !w->offered) return 0;
+    if (!sdl_booted && sdl_disks_ready()) {
+        if (window_boot(w, w->replaced) < 0) return -1;
+        sdl_menu_show(0);
+    } else if (sdl_booted) {
+        sdl_disks_attach(&machine, sdl_banner_window);
+        sdl_disks_remember();
+    } else if (w->replaced) {
+        sdl_menu_show(1);
+    }
+    sdl_menu_refresh(sdl_booted);
+    return 0;
+}
+
+// Step 3: what the host shows and grabs follows the menu and the settings.
+static void host_state(WindowLoop* w) {
+    bool open = sdl_menu_is_open();
+    bool hack = game_def.system_cursor != nullptr;
+    if (open) {
+        sdl_bindings_release();
+        window_release_keys();
+        w->left = w->right = 0;
+    }
+    bool running = sdl_booted && !open && !w->options->script_path;
+    int relative = running && sdl_setting(SETTING_MOUSE_CAPTURE) == 1;
+    if (relative != w->relative) {
+        SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+        w->relative = relative;
+        w->acc_x = w->acc_y = 0;
+    }
+    int cursor = open || (!relative && (!hack || game_system_cursor(&machine) || sdl_menu_welcome_hover()));
+    if (cursor != w->cursor) {
+        SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
+        w->cursor = cursor;
+    }
+    int fullscreen = sdl_setting(SETTING_FULLSCREEN) == 1;
+    if (fullscreen != w->fullscreen) {
+        SDL_SetWindowFullscreen(w->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        w->fullscreen = fullscreen;
+    }
+    int grab = running && game_def.grab_keyboard;
+    if (grab != w->grab) {
+        SDL_SetWindowKeyboardGrab(w->window, grab ? SDL_TRUE : SDL_FALSE);
+        w->grab = grab;
+    }
+}
+
+static int clamp127(int v) { return v < -127 ? -127 : v > 127 ? 127 : v; }
+
+// Takes whole Amiga pixels from an accumulator, at most 127, keeping the rest.
+static int take(float* acc) {
+    float v = *acc;
+    if (v > 127) v = 127;
+    if (v < -127) v = -127;
+    int n = int(v);
+    *acc -= float(n);
+    return n;
+}
+
+// The game's pointer follows the host cursor: the target is the view pixel
+// under the cursor, and the pointer moves toward it at most 127 pixels a
+// frame, pushed against the view's edges.
+static bool absolute_pointer(WindowLoop* w, int prev_valid, int* dx, int* dy) {
+    int px, py;
+    if (w->relative == 1 || !w->mouse_in_window || !denise_pointer(&machine, &px, &py)) return false;
+    VideoRect r;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w->window, &ww, &wh);
+    if (ww <= 0 || wh <= 0 || sdl_video_rect(w->window, &r) < 0) return false;
+    const VideoView& v = r.view;
+    auto target = [](float m, int pixels, int units, int pos, int size, int vpos, int vsize) {
+        int t = int(std::floor((m * float(pixels) / float(units) - float(pos)) * float(vsize) / float(size))) + vpos;
+        return t < vpos ? vpos : t > vpos + vsize - 1 ? vpos + vsize - 1 : t;
+    };
+    int tx = target(w->mouse_x, r.window_w, ww, r.x, r.w, v.x, v.w);
+    int ty = target(w->mouse_y, r.window_h, wh, r.y, r.h, v.y, v.h);
+    auto delta = [](int t, int p, int first, int last) {
+        if (t == first && p <= first) return -1;
+        if (t == last && p >= last) return 1;
+        return clamp127(t - p);
+    };
+    *dx = delta(tx, px, v.x, v.x + v.w - 1);
+    *dy = delta(ty, py, v.y, v.y + v.h - 1);
+    if (prev_valid) {
+        machine.pointer_dx = tx - machine.pointer_x;
+        machine.pointer_dy = ty - machine.pointer_y;
+    }
+    machine.pointer_x = tx;
+    machine.pointer_y = ty;
+    machine.pointer_valid = 1;
+    w->acc_x = w->acc_y = 0;
+    return true;
+}
+
+// One emulated frame with the host's input; -1 to go on, else the status
+// that ends the loop.
+static int emulate_frame(WindowLoop* w) {
+    int prev_valid = machine.pointer_valid;
+    machine.pointer_valid = 0;
+    machine.pointer_dx = machine.pointer_dy = 0;
+    int dx = 0, dy = 0;
+    if (!w->options->script_path && !absolute_pointer(w, prev_valid, &dx, &dy)) {
+        dx = take(&w->acc_x);
+        dy = take(&w->acc_y);
+    }
+    amiga_mouse(&machine, dx, dy, w->left, w->right);
+    amiga_joystick(&machine, 1, sdl_bindings_joystick() | sdl_pad_joystick(1));
+    if (game_def.joysticks > 1) amiga_joystick(&machine, 0, sdl_pad_joystick(0));
+    int hack = game_system_cursor(&machine);
+    machine.hide_pointer = hack && w->relative != 1;
+    machine.host_cursor = w->relative == 1 ? 0 : game_def.system_cursor ? hack : 1;
+    if (w->options->script_path) {
+        int r = sdl_script_step(w->options);
+        if (r != -1) return r;
+    }
+    if (amiga_run_frame(&machine)) return 1;
+    sdl_flush_disks();
+    return -1;
+}
+
+// Step 4: the frames of this iteration: one, or while fast-forward is held
+// as many as fit before the deadline, without their sound.
+static int run_frames(WindowLoop* w) {
+    w->frames_run = 0;
+    w->push = {};
+    if (!sdl_booted || sdl_menu_is_open()) {
+        w->acc_x = w->acc_y = 0;
+        return -1;
+    }
+    w->fast = sdl_bindings_fast();
+    do {
+        int r = emulate_frame(w);
+        w->frames_run++;
+        if (r != -1) return r;
+    } while (w->fast && sdl_pacing_now() < w->pacing.next);
+    if (w->fast)
+        sdl_stereo_skip(&w->audio, &machine);
+    else
+        w->push = sdl_stereo_push(&w->audio, &machine, sdl_setting(SETTING_STEREO) == 1);
+    return -1;
+}
+
+static void draw_and_pace(WindowLoop* w) {
+    uint64_t t0 = sdl_pacing_now();
+    sdl_video_draw(w->window, &machine);
+    if (sdl_window_probe.after_picture) sdl_window_probe.after_picture(w, sdl_window_probe.user);
+    sdl_pacing_advance(&w->pacing);
+    sdl_menu_render(w->window);
+    if (sdl_window_probe.after_draw) sdl_window_probe.after_draw(w, sdl_window_probe.user);
+    SDL_GL_SwapWindow(w->window);
+    uint64_t t1 = sdl_pacing_now();
+    w->present_ns = t1 - t0;
+    if (w->fast) {
+        // Unpaced: the next iteration starts now and draws one picture per
+        // host frame while the frames in between run back to back.
+        w->pacing.next = t1 + PACING_FRAME_NS;
+        w->sleep_ns = 0;
+        return;
+    }
+    w->sleep_ns = sdl_pacing_wait(&w->pacing);
+}
+
+static int window_iteration(WindowLoop* w) {
+    if (sdl_window_probe.before_events) sdl_window_probe.before_events(w, sdl_window_probe.user);
+    w->offered = w->replaced = 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) window_event(w, &e);
+    if (disk_changes(w) < 0) return 1;
+    host_state(w);
+    if (sdl_window_probe.before_frame) sdl_window_probe.before_frame(w, sdl_window_probe.user);
+    uint64_t t0 = sdl_pacing_now();
+    int r = run_frames(w);
+    w->emulate_ns = sdl_pacing_now() - t0;
+    if (sdl_window_probe.after_frame) sdl_window_probe.after_frame(w, sdl_window_probe.user);
+    if (r != -1) return r;
+    draw_and_pace(w);
+    w->iterations++;
+    return w->quit ? 0 : -1;
+}
+
+static void window_end(WindowLoop* w) {
+    sdl_flush_disks();
+    sdl_stereo_close(&w->audio);
+    sdl_menu_quit();
+    sdl_video_quit();
+    sdl_pad_quit();
+    if (w->context) SDL_GL_DeleteContext(w->context);
+    if (w->window) SDL_DestroyWindow(w->window);
+    SDL_Quit();
+}
+
+// Start steps 3 to 5: SDL, the GL window and the presenter. 0, or -1.
+static int window_open(WindowLoop* w, int scale) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) < 0) {
+        std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+        return -1;
+    }
+    // Sound is optional: without a device the game runs silent.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) std::fprintf(stderr, "audio: %s; running without sound\n", SDL_GetError());
+    sdl_pad_init();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    VideoView v;
+    if (sdl_video_view(&v) < 0) {
+        std::fprintf(stderr, "video: game_def.view %d,%d %dx%d lies outside the frame buffer\n", game_def.view.x,
+                     game_def.view.y, game_def.view.width, game_def.view.height);
+        return -1;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (sdl_setting(SETTING_FULLSCREEN) == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window = SDL_CreateWindow(game_def.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * v.w,
+                                 scale * v.h, flags);
+    if (!w->window) {
+        std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+        return -1;
+    }
+    w->fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) ? 1 : 0;
+    SDL_SetWindowMinimumSize(w->window, v.w, v.h);
+    sdl_desktop_window_icon(w->window);
+    w->context = SDL_GL_CreateContext(w->window);
+    if (!w->context) {
+        std::fprintf(stderr, "SDL_GL_CreateContext: %s\n", SDL_GetError());
+        return -1;
+    }
+    if (SDL_GL_MakeCurrent(w->window, w->context) < 0) {
+        std::fprintf(stderr, "SDL_GL_MakeCurrent: %s\n", SDL_GetError());
+        return -1;
+    }
+    SDL_GL_SetSwapInterval(0);
+    if (sdl_video_init() < 0 || sdl_menu_init(w->window, &machine) < 0) return -1;
+    return 0;
+}
+
+int sdl_window(const RunOptions* options, int image_count, char** images) {
+    static WindowLoop loop;
+    WindowLoop* w = &loop;
+    *w = {};
+    w->options = options;
+    w->relative = w->grab = w->fullscreen = w->cursor = -1;
+    w->script_result = -1;
+    sdl_booted = 0;
+
+    char path[1100];
+    std::snprintf(path, sizeof path, "%ssettings.ini", sdl_pref);
+    if (sdl_settings_load(path) < 0) return 2;
+    sdl_settings_apply(&machine, options->script_path ? nullptr : hack_set);
+    sdl_bindings_apply();
+    if (options->no_crt) sdl_setting_override(SETTING_CRT, 0);
+    int scale = 3;
+    if (options->scale) {
+        sdl_scale_force(options->scale);
+        scale = options->scale;
+    }
+
+    int status = 1;
+    if (window_open(w, scale) == 0) {
+        float mx = 0, my = 0;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        mx = float(x);
+        my = float(y);
+        w->mouse_in_window = SDL_GetMouseFocus() == w->window;
+        w->mouse_x = mx;
+        w->mouse_y = my;
+        sdl_stereo_open(&w->audio);
+
+        for (int i = 0; i < image_count; i++) sdl_disks_offer(images[i], 0, sdl_report_window);
+        sdl_disks_offer_remembered(sdl_report_window);
+        status = -1;
+        if (sdl_disks_ready()) {
+            if (window_boot(w, 0) < 0) status = 1;
+        } else {
+            sdl_menu_show(1);
+        }
+        if (status == -1) {
+            sdl_menu_refresh(sdl_booted);
+            sdl_pacing_start(&w->pacing);
+            while ((status = window_iteration(w)) == -1) {
+            }
+        }
+    }
+    window_end(w);
+    return sdl_end_run(options, status);
+}

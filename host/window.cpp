@@ -1,9 +1,0 @@
-// The window mode. Not built yet: it says so and ends with status 1.
-#include <cstdio>
-
-#include "host/host.h"
-
-int sdl_window(const RunOptions*, int, char**) {
-    std::fprintf(stderr, "the window is not available yet; run with --headless\n");
-    return 1;
-}

@@ -1,0 +1,319 @@
+// The trap framework: the dispatcher that runs native code for jump-table
+// slots, exception vectors and internal entries, the interrupt entry with
+// server chains and software interrupts, and the continuation stack that
+// lets native code call 68000 code and resume when it returns.
+#include "runtime/kickstart/core/hle.h"
+
+#include "runtime/amiga.h"
+#include "runtime/boot.h"
+#include "runtime/kickstart/core/libs.h"
+
+namespace {
+
+const char* const names[32] = {
+    "exec.library", "graphics.library", "trackdisk.device", "input.device", "intuition.library",
+    "dos.library", "layers.library", "audio.device", "expansion.library", "", "", "", "", "", "", "",
+    "potgo.resource", "ciaa.resource", "ciab.resource", "timer.device", "keyboard.device",
+    "utility.library", "disk.resource", "", "", "", "", "", "", "", "", ""};
+
+const uint16_t level_bits[8] = {0x0000, 0x0007, 0x0008, 0x0070, 0x0780, 0x1800, 0x2000, 0x0000};
+
+const char* long_name(uint32_t number) {
+    const char* n = hle_library_name(number);
+    return *n ? n : "unknown library";
+}
+
+uint32_t intena(Machine* m) { return hle_r16(m, 0xDFF01C); }
+uint32_t intreq(Machine* m) { return hle_r16(m, 0xDFF01E); }
+void clear_intreq(Machine* m, uint32_t bits) { hle_w16(m, 0xDFF09C, bits); }
+
+uint32_t pop32(Machine* m) {
+    uint32_t v = hle_r32(m, m->cpu.a[7]);
+    m->cpu.a[7] += 4;
+    return v;
+}
+
+// Loads a full status register word, switching stacks when S changes.
+void set_sr(Machine* m, uint32_t v) {
+    CpuState& c = m->cpu;
+    if ((v ^ c.sr) & 0x2000) {
+        uint32_t t = c.a[7];
+        c.a[7] = c.other_sp;
+        c.other_sp = t;
+    }
+    c.sr = uint16_t(v & 0xA700);
+    c.x = (v >> 4) & 1;
+    c.n = (v >> 3) & 1;
+    c.z = (v >> 2) & 1;
+    c.v = (v >> 1) & 1;
+    c.c = v & 1;
+}
+
+void rte(Machine* m) {
+    uint32_t sr = hle_r16(m, m->cpu.a[7]);
+    m->cpu.a[7] += 2;
+    uint32_t pc = pop32(m);
+    set_sr(m, sr);
+    m->cpu.pc = pc;
+}
+
+// Frame words w4-w9 hold the interrupted D0, D1, A0, A1, A5, A6.
+void save_regs(Machine* m, HleFrame* f) {
+    f->w[3] = m->cpu.d[0];
+    f->w[4] = m->cpu.d[1];
+    f->w[5] = m->cpu.a[0];
+    f->w[6] = m->cpu.a[1];
+    f->w[7] = m->cpu.a[5];
+    f->w[8] = m->cpu.a[6];
+}
+
+void restore_regs(Machine* m, const HleFrame* f) {
+    m->cpu.d[0] = f->w[3];
+    m->cpu.d[1] = f->w[4];
+    m->cpu.a[0] = f->w[5];
+    m->cpu.a[1] = f->w[6];
+    m->cpu.a[5] = f->w[7];
+    m->cpu.a[6] = f->w[8];
+}
+
+// Calls an Interrupt node (server, handler, soft interrupt, input handler)
+// the way exec does, continuing with frame when it returns.
+void call_node(Machine* m, HleFrame* f, uint32_t node, uint32_t a0) {
+    uint32_t code = hle_r32(m, node + 18);
+    m->cpu.d[1] = intena(m) & intreq(m);
+    m->cpu.a[0] = a0;
+    m->cpu.a[1] = hle_r32(m, node + 14);
+    m->cpu.a[5] = code;
+    m->cpu.a[6] = HLE_EXEC_BASE;
+    hle_call(m, f, code);
+}
+
+void interrupt_entry(Machine* m, int level) {
+    uint32_t ena = intena(m);
+    uint32_t pending = ena & intreq(m) & level_bits[level];
+    if (!pending || !(ena & 0x4000)) {
+        rte(m);
+        return;
+    }
+    int bit = 15;
+    while (!(pending & (1u << bit))) bit--;
+    uint32_t vec = HLE_EXEC_BASE + 84 + 12 * uint32_t(bit);
+    uint32_t data = hle_r32(m, vec), code = hle_r32(m, vec + 4);
+    HleFrame f{};
+    f.w[0] = uint32_t(level);
+    f.w[1] = uint32_t(bit);
+    save_regs(m, &f);
+    if (bit == 2 && code == 0) {
+        clear_intreq(m, 0x0004);
+        f.kind = HLE_FRAME_SOFT;
+        f.w[1] = 2;
+        hle_next_soft(m, &f);
+        return;
+    }
+    if (code == HLE_SERVER_MARK) {
+        uint32_t first = hle_r32(m, data);
+        if (hle_r32(m, first)) {
+            f.kind = HLE_FRAME_SERVERS;
+            f.w[2] = first;
+            call_node(m, &f, first, 0xDFF000);
+            return;
+        }
+    } else if (code) {
+        f.kind = HLE_FRAME_INTERRUPT;
+        m->cpu.d[1] = ena & intreq(m);
+        m->cpu.a[0] = 0xDFF000;
+        m->cpu.a[1] = data;
+        m->cpu.a[5] = code;
+        m->cpu.a[6] = HLE_EXEC_BASE;
+        hle_call(m, &f, code);
+        return;
+    }
+    clear_intreq(m, 1u << bit);
+    f.kind = HLE_FRAME_INTERRUPT;
+    hle_end(m, &f);
+}
+
+void continue_frame(Machine* m) {
+    HleState& h = m->hle;
+    if (h.depth <= 0) {
+        amiga_fatal(m, "HLE continuation reached with nothing to continue");
+        return;
+    }
+    HleFrame f = h.frames[--h.depth];
+    switch (f.kind) {
+    case HLE_FRAME_INTERRUPT: hle_end(m, &f); return;
+    case HLE_FRAME_SERVERS: {
+        uint32_t next = hle_r32(m, f.w[2]);
+        if (m->cpu.z && next && hle_r32(m, next)) {
+            f.w[2] = next;
+            call_node(m, &f, next, 0xDFF000);
+            return;
+        }
+        clear_intreq(m, 1u << f.w[1]);
+        hle_end(m, &f);
+        return;
+    }
+    case HLE_FRAME_SOFT: hle_next_soft(m, &f); return;
+    case HLE_FRAME_INPUT: {
+        uint32_t next = hle_r32(m, f.w[2]);
+        if (m->cpu.d[0] && next && hle_r32(m, next)) {
+            f.w[2] = next;
+            call_node(m, &f, next, m->cpu.d[0]);
+            return;
+        }
+        hle_input_take(m);
+        restore_regs(m, &f);
+        rte(m);
+        return;
+    }
+    case HLE_FRAME_LIB_OPEN: hle_exec_lib_continue(m, &f); return;
+    case HLE_FRAME_FMT: hle_exec_fmt_continue(m, &f); return;
+    default: amiga_fatal(m, "bad HLE frame kind %d", int(f.kind)); return;
+    }
+}
+
+// CIA servers: reading ICR (register 13) acknowledges the CIA.
+void cia_server(Machine* m, uint32_t icr_address, bool keyboard) {
+    uint32_t icr = hle_r8(m, icr_address);
+    if (keyboard && (icr & 0x08)) hle_input_key(m, hle_r8(m, 0xBFEC01));
+    m->cpu.z = 1;
+    hle_rts(m);
+}
+
+int internal_entry(Machine* m, uint32_t offset) {
+    switch (offset) {
+    case 0x400: boot_return(m); return 0;
+    case 0x408:
+        if (m->frame_count < m->hle.waittof_frame) return 1;
+        hle_rts(m);
+        return 0;
+    case 0x40C: continue_frame(m); return 0;
+    case 0x410:
+        hle_gfx_vblank(m);
+        hle_input_vblank(m);
+        hle_int_vblank(m);
+        hle_timer_vblank(m);
+        m->cpu.z = 1;
+        hle_rts(m);
+        return 0;
+    case 0x414: cia_server(m, 0xBFED01, true); return 0;
+    case 0x418: cia_server(m, 0xBFDD00, false); return 0;
+    case 0x41C: hle_dos_boot(m); return 0;
+    case 0x420: hle_dos_cli_return(m); return 0;
+    case 0x424: return hle_dos_delay_wait(m);
+    case 0x428: return hle_exec_wait_loop(m);
+    case 0x42C: hle_int_input(m); hle_rts(m); return 0;
+    case 0x430: hle_audio_interrupt(m, m->cpu.a[1] & 3); hle_rts(m); return 0;
+    default: amiga_fatal(m, "jump to internal HLE entry 0x%03X", offset); return 0;
+    }
+}
+
+}  // namespace
+
+const char* hle_library_name(uint32_t number) { return number < 32 ? names[number] : ""; }
+
+HleResult hle_run_call(Machine* m, const HleCall* table, int count, uint32_t offset) {
+    for (int i = 0; i < count; i++)
+        if (table[i].offset == offset) return table[i].run(m);
+    return HLE_NOT_IMPLEMENTED;
+}
+
+void hle_push32(Machine* m, uint32_t v) {
+    m->cpu.a[7] -= 4;
+    hle_w32(m, m->cpu.a[7], v);
+}
+
+void hle_rts(Machine* m) { m->cpu.pc = pop32(m); }
+
+void hle_call(Machine* m, const HleFrame* frame, uint32_t address) {
+    HleState& h = m->hle;
+    if (h.depth >= HLE_FRAMES) {
+        amiga_fatal(m, "HLE continuation stack overflow");
+        return;
+    }
+    h.frames[h.depth++] = *frame;
+    hle_push32(m, HLE_CONTINUE);
+    m->cpu.pc = address;
+}
+
+void hle_end(Machine* m, HleFrame* frame) {
+    HleState& h = m->hle;
+    bool chain_running = false;
+    for (int i = 0; i < h.depth; i++)
+        if (h.frames[i].kind == HLE_FRAME_INPUT) chain_running = true;
+    if (frame->kind != HLE_FRAME_INPUT && !chain_running && hle_input_pending(m)) {
+        h.input_delivering = h.input_events;
+        frame->kind = HLE_FRAME_INPUT;
+        uint32_t first = hle_r32(m, 0xC02E70);
+        frame->w[2] = first;
+        call_node(m, frame, first, 0xC02F00);
+        return;
+    }
+    restore_regs(m, frame);
+    rte(m);
+}
+
+void hle_next_soft(Machine* m, HleFrame* frame) {
+    HleState& h = m->hle;
+    if (h.soft_count == 0) {
+        hle_end(m, frame);
+        return;
+    }
+    uint32_t node = h.soft[0];
+    for (int i = 1; i < h.soft_count; i++) h.soft[i - 1] = h.soft[i];
+    h.soft_count--;
+    hle_w8(m, node + 8, NT_INTERRUPT);
+    frame->kind = HLE_FRAME_SOFT;
+    frame->w[2] = node;
+    call_node(m, frame, node, 0xDFF000);
+}
+
+int hle_dispatch(Machine* m) {
+    uint32_t a = m->cpu.pc & 0xFFFFFF;
+    uint32_t number = (a >> 12) & 0x1F, offset = a & 0xFFF;
+    uint32_t caller = hle_r32(m, m->cpu.a[7]);
+    if (number == HLE_LIB_INTERNAL) {
+        if (offset >= 0x400) return internal_entry(m, offset);
+        uint32_t v = offset / 4;
+        if (v >= 25 && v <= 30) {
+            interrupt_entry(m, int(v - 24));
+            return 0;
+        }
+        amiga_fatal(m, "unhandled exception %u, stacked SR 0x%04X PC 0x%06X", v, hle_r16(m, m->cpu.a[7]),
+                    hle_r32(m, m->cpu.a[7] + 2));
+        return 0;
+    }
+    HleResult r;
+    if (number < HLE_LIBS) {
+        if (offset <= 0x5FF) m->hle.calls[number][offset / 6]++;
+        switch (number) {
+        case HLE_LIB_EXEC: r = hle_exec_call(m, offset); break;
+        case HLE_LIB_GFX: r = hle_gfx_call(m, offset); break;
+        case HLE_LIB_TD: r = hle_td_call(m, offset); break;
+        case HLE_LIB_INPUT: r = hle_in_call(m, offset); break;
+        case HLE_LIB_INTUITION: r = hle_int_call(m, offset); break;
+        case HLE_LIB_DOS: r = hle_dos_call(m, offset); break;
+        case HLE_LIB_LAYERS: r = hle_layers_call(m, offset); break;
+        default: r = hle_audio_call(m, offset); break;
+        }
+    } else if (number < HLE_LIB_INTERNAL) {
+        const char* name = "unknown library";
+        char buffer[64];
+        int stub = int(number - HLE_LIB_STUB);
+        if (stub < m->hle.stub_count) {
+            hle_name(m, hle_r32(m, m->hle.stubs[stub] + 10), buffer);
+            name = buffer;
+        }
+        amiga_fatal(m, "%s LVO -%u (0x%03X) is not implemented, called from 0x%06X", name, offset, offset, caller);
+        return 0;
+    } else {
+        r = hle_res_call(m, number, offset);
+    }
+    if (r == HLE_NOT_IMPLEMENTED) {
+        amiga_fatal(m, "%s LVO -%u (0x%03X) is not implemented, called from 0x%06X", long_name(number), offset,
+                    offset, caller);
+        return 0;
+    }
+    if (r == HLE_RETURNED) hle_rts(m);
+    return 0;
+}

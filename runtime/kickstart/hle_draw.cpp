@@ -1,6 +1,0 @@
-// graphics.library's drawing half: pens, pixels, lines, rectangles, text,
-// blits, regions and the user copper list builders.
-#include "runtime/kickstart/hle_gfx.h"
-
-// The drawing functions fill this in; until then every offset is refused by name.
-int hle_draw_call(Machine*, uint32_t) { return -1; }

@@ -1,9 +1,0 @@
-// intuition.library. Not built yet: every call is refused by name.
-#include "runtime/amiga.h"
-#include "runtime/kickstart/hle.h"
-#include "runtime/kickstart/hle_libs.h"
-
-int hle_int_call(Machine*, uint32_t) { return -1; }
-void hle_int_build(Machine*) {}
-void hle_int_vblank(Machine*) {}
-void hle_int_input(Machine* m) { m->cpu.d[0] = m->cpu.a[0]; }

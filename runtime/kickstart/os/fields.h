@@ -1,0 +1,98 @@
+// Field offsets of the Kickstart 1.3 structures in Amiga memory, in bytes
+// from the structure's start, and the sizes the code allocates.
+#pragma once
+#include <cstdint>
+
+// Node, List.
+constexpr uint32_t LN_SUCC = 0, LN_PRED = 4, LN_TYPE = 8, LN_PRI = 9, LN_NAME = 10, LN_SIZE = 14;
+constexpr uint32_t LH_HEAD = 0, LH_TAIL = 4, LH_TAILPRED = 8, LH_TYPE = 12, LH_SIZE = 14;
+
+// Library (after its Node).
+constexpr uint32_t LIB_FLAGS = 14, LIB_NEGSIZE = 16, LIB_POSSIZE = 18, LIB_VERSION = 20, LIB_REVISION = 22,
+                   LIB_IDSTRING = 24, LIB_SUM = 28, LIB_OPENCNT = 32, LIB_SIZE = 34;
+
+// Interrupt.
+constexpr uint32_t IS_DATA = 14, IS_CODE = 18, IS_SIZE = 22;
+
+// MsgPort, Message.
+constexpr uint32_t MP_FLAGS = 14, MP_SIGBIT = 15, MP_SIGTASK = 16, MP_MSGLIST = 20, MP_SIZE = 34;
+constexpr uint32_t MN_REPLYPORT = 14, MN_LENGTH = 18, MN_SIZE = 20;
+
+// IORequest and IOStdReq.
+constexpr uint32_t IO_DEVICE = 20, IO_UNIT = 24, IO_COMMAND = 28, IO_FLAGS = 30, IO_ERROR = 31, IO_SIZE = 32;
+constexpr uint32_t IO_ACTUAL = 32, IO_LENGTH = 36, IO_DATA = 40, IO_OFFSET = 44, IOSTD_SIZE = 48;
+constexpr uint8_t IOF_QUICK = 0x01;
+
+// Task, Process.
+constexpr uint32_t TC_FLAGS = 14, TC_STATE = 15, TC_IDNESTCNT = 16, TC_TDNESTCNT = 17, TC_SIGALLOC = 18,
+                   TC_SIGWAIT = 22, TC_SIGRECVD = 26, TC_SIGEXCEPT = 30, TC_SPREG = 54, TC_SPLOWER = 58,
+                   TC_SPUPPER = 62, TC_MEMENTRY = 74, TC_USERDATA = 88, TC_SIZE = 92;
+constexpr uint32_t PR_MSGPORT = 92, PR_SEGLIST = 128, PR_STACKSIZE = 132, PR_GLOBVEC = 136, PR_TASKNUM = 140,
+                   PR_STACKBASE = 144, PR_RESULT2 = 148, PR_CURRENTDIR = 152, PR_CIS = 156, PR_COS = 160,
+                   PR_CONSOLETASK = 164, PR_FILESYSTEMTASK = 168, PR_CLI = 172, PR_RETURNADDR = 176,
+                   PR_PKTWAIT = 180, PR_WINDOWPTR = 184, PR_SIZE = 188;
+
+// ExecBase.
+constexpr uint32_t EB_SOFTVER = 34, EB_INTVECTS = 84, EB_THISTASK = 276, EB_IDNESTCNT = 294,
+                   EB_TDNESTCNT = 295, EB_ATTNFLAGS = 296, EB_MEMLIST = 322, EB_RESOURCELIST = 336,
+                   EB_DEVICELIST = 350, EB_INTRLIST = 364, EB_LIBLIST = 378, EB_PORTLIST = 392,
+                   EB_TASKREADY = 406, EB_TASKWAIT = 420, EB_SOFTINTS = 434, EB_SEMAPHORELIST = 532;
+// One IntVector in EB_INTVECTS: iv_Data, iv_Code, iv_Node.
+constexpr uint32_t IV_DATA = 0, IV_CODE = 4, IV_NODE = 8, IV_SIZE = 12;
+
+// GfxBase.
+constexpr uint32_t GFX_ACTIVIEW = 34;
+constexpr uint32_t GFX_COPINIT = 38;
+constexpr uint32_t GFX_LOFLIST = 50;
+constexpr uint32_t GFX_SPRITE_RESERVED = 166;
+
+// View (18 bytes).
+constexpr uint32_t VIEW_VIEWPORT = 0, VIEW_LOFCPRLIST = 4, VIEW_DYOFFSET = 12, VIEW_DXOFFSET = 14;
+constexpr uint32_t VIEW_SIZE = 18;
+// ViewPort (40 bytes).
+constexpr uint32_t VP_NEXT = 0, VP_COLORMAP = 4, VP_DSPINS = 8, VP_UCOPINS = 20, VP_DWIDTH = 24,
+                   VP_DHEIGHT = 26, VP_DXOFFSET = 28, VP_DYOFFSET = 30, VP_MODES = 32,
+                   VP_SPRITEPRI = 34, VP_RASINFO = 36;
+constexpr uint32_t VP_SIZE = 40;
+// RasInfo, BitMap, ColorMap.
+constexpr uint32_t RI_BITMAP = 4, RI_RXOFFSET = 8, RI_RYOFFSET = 10;
+constexpr uint32_t BM_BYTESPERROW = 0, BM_ROWS = 2, BM_FLAGS = 4, BM_DEPTH = 5, BM_PAD = 6, BM_PLANES = 8;
+constexpr uint32_t BM_SIZE = 40;
+constexpr uint32_t CM_COUNT = 2, CM_TABLE = 4;
+constexpr uint32_t CM_SIZE = 8;
+// CopList (34 bytes), UCopList, CopIns (6 bytes), cprlist (12 bytes).
+constexpr uint32_t CL_NEXT = 0, CL_COPINS = 12, CL_COPPTR = 16, CL_COPLSTART = 20, CL_COUNT = 28,
+                   CL_MAXCOUNT = 30;
+constexpr uint32_t CL_SIZE = 34;
+constexpr uint32_t UCL_FIRST = 4;
+constexpr uint32_t CPR_START = 4, CPR_MAXCOUNT = 8;
+constexpr uint32_t CPR_SIZE = 12;
+// SimpleSprite.
+constexpr uint32_t SS_POSCTL = 0, SS_HEIGHT = 4, SS_X = 6, SS_Y = 8, SS_NUM = 10;
+
+// RastPort (100 bytes).
+constexpr uint32_t RP_LAYER = 0, RP_BITMAP = 4, RP_AREAPTRN = 8, RP_TMPRAS = 12, RP_AREAINFO = 16,
+                   RP_GELSINFO = 20, RP_MASK = 24, RP_FGPEN = 25, RP_BGPEN = 26, RP_AOLPEN = 27,
+                   RP_DRAWMODE = 28, RP_AREAPTSZ = 29, RP_LINPATCNT = 30, RP_FLAGS = 32, RP_LINEPTRN = 34,
+                   RP_CP_X = 36, RP_CP_Y = 38, RP_MINTERMS = 40, RP_PENWIDTH = 48, RP_PENHEIGHT = 50,
+                   RP_FONT = 52, RP_ALGOSTYLE = 56, RP_TXFLAGS = 57, RP_TXHEIGHT = 58, RP_TXWIDTH = 60,
+                   RP_TXBASELINE = 62, RP_TXSPACING = 64, RP_USER = 66;
+constexpr uint32_t RP_SIZE = 100;
+
+// Screen: its ViewPort, RastPort and BitMap are embedded.
+constexpr uint32_t SC_NEXTSCREEN = 0, SC_FIRSTWINDOW = 4, SC_LEFTEDGE = 8, SC_TOPEDGE = 10, SC_WIDTH = 12,
+                   SC_HEIGHT = 14, SC_MOUSEY = 16, SC_MOUSEX = 18, SC_FLAGS = 20, SC_TITLE = 22,
+                   SC_DEFAULTTITLE = 26, SC_FONT = 40, SC_VIEWPORT = 44, SC_RASTPORT = 84, SC_BITMAP = 184,
+                   SC_LAYERINFO = 224;
+// Window.
+constexpr uint32_t WD_NEXTWINDOW = 0, WD_LEFTEDGE = 4, WD_TOPEDGE = 6, WD_WIDTH = 8, WD_HEIGHT = 10,
+                   WD_MOUSEY = 12, WD_MOUSEX = 14, WD_FLAGS = 24, WD_MENUSTRIP = 28, WD_TITLE = 32,
+                   WD_WSCREEN = 46, WD_RPORT = 50, WD_BORDERLEFT = 54, WD_BORDERTOP = 55, WD_BORDERRIGHT = 56,
+                   WD_BORDERBOTTOM = 57, WD_FIRSTGADGET = 62, WD_IDCMPFLAGS = 82, WD_USERPORT = 86,
+                   WD_WINDOWPORT = 90;
+
+// Process and CommandLineInterface (dos).
+constexpr uint32_t CLI_RESULT2 = 0, CLI_SETNAME = 4, CLI_COMMANDDIR = 8, CLI_RETURNCODE = 12,
+                   CLI_COMMANDNAME = 16, CLI_FAILLEVEL = 20, CLI_PROMPT = 24, CLI_STANDARDINPUT = 28,
+                   CLI_CURRENTINPUT = 32, CLI_COMMANDFILE = 36, CLI_INTERACTIVE = 40, CLI_BACKGROUND = 44,
+                   CLI_CURRENTOUTPUT = 48, CLI_DEFAULTSTACK = 52, CLI_STANDARDOUTPUT = 56, CLI_MODULE = 60;
