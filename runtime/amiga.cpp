@@ -40,8 +40,13 @@ void amiga_logf(Machine* m, const char* format, ...) {
 void amiga_log_once(Machine* m, uint32_t key, const char* format, ...) {
     for (int i = 0; i < m->log_key_count; i++)
         if (m->log_keys[i] == key) return;
-    // Once the table is full, new keys are logged every time rather than lost.
-    if (m->log_key_count < AMIGA_LOG_KEYS) m->log_keys[m->log_key_count++] = key;
+    // Once the table is full, further messages are only counted: a game
+    // that touches new addresses without end must not flood the log.
+    if (m->log_key_count >= AMIGA_LOG_KEYS) {
+        m->log_suppressed++;
+        return;
+    }
+    m->log_keys[m->log_key_count++] = key;
     va_list ap;
     va_start(ap, format);
     log_v(m, format, ap);

@@ -121,6 +121,7 @@ struct Machine {
     char fatal_msg[512];
     uint32_t log_keys[AMIGA_LOG_KEYS];
     int32_t log_key_count;
+    uint32_t log_suppressed;  // messages counted, not printed, once the table was full
     AmigaLogFn log;
 };
 

@@ -84,6 +84,9 @@ struct GameDef {
     const GameCommand* command_table = nullptr;
     uint32_t command_count = 0;
     int32_t grab_keyboard = 0;
+    // 1: drives_optional is taken drive by drive, each of its drives whose
+    // role has an image, instead of only when all of them have one.
+    int32_t drives_each = 0;
 };
 
 // Supplied by the game's own folder: each program links exactly one.

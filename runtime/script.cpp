@@ -26,6 +26,8 @@ int fail(ScriptState* s, const char* expected, const char* line) {
     return SCRIPT_ERROR;
 }
 
+constexpr int SCRIPT_CLICK_RANGE = 4096;
+
 int clamp100(int v) { return v > 100 ? 100 : v < -100 ? -100 : v; }
 
 // Does this frame's part of the command in progress.
@@ -148,6 +150,9 @@ int execute(ScriptState* s, Machine* m) {
         return advance(s, m) == STEP_FRAME ? SCRIPT_RUN_FRAME : NEXT_LINE;
     }
     if (std::strcmp(cmd, "click") == 0 && n == 3 && script_number(w[1], &a) && script_number(w[2], &b)) {
+        // Further than a pointer can travel would be millions of frames of moves.
+        if (a < -SCRIPT_CLICK_RANGE || a > SCRIPT_CLICK_RANGE || b < -SCRIPT_CLICK_RANGE || b > SCRIPT_CLICK_RANGE)
+            return fail(s, "expected `click <x> <y>` with x and y from -4096 to 4096", line);
         s->button = 0;
         return start(s, m, SCRIPT_CLICK, a, b);
     }
@@ -216,9 +221,11 @@ int execute(ScriptState* s, Machine* m) {
 
 } // namespace
 
-void script_init(ScriptState* s, const char* text) {
+void script_init(ScriptState* s, const char* text, size_t length) {
     std::memset(s, 0, sizeof *s);
     s->text = text;
+    if (text && length == size_t(-1)) length = std::strlen(text);
+    s->length = uint32_t(length);
 }
 
 ScriptAnswer script_tick(ScriptState* s, Machine* m) {
@@ -231,7 +238,11 @@ ScriptAnswer script_tick(ScriptState* s, Machine* m) {
         if (step == STEP_TIMEOUT) return ScriptAnswer(s->ended = SCRIPT_TIMEOUT);
     }
     for (;;) {
-        if (!script_read_line(s)) return ScriptAnswer(s->ended = SCRIPT_ENDED);
+        if (!script_read_line(s)) {
+            if (!s->bad_byte) return ScriptAnswer(s->ended = SCRIPT_ENDED);
+            std::snprintf(s->message, sizeof s->message, "line %d: a NUL byte, which no script holds", s->line);
+            return ScriptAnswer(s->ended = SCRIPT_ERROR);
+        }
         int r = execute(s, m);
         if (r == NEXT_LINE) continue;
         if (r >= SCRIPT_ENDED) {

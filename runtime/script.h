@@ -32,6 +32,8 @@ enum ScriptAnswer {
 
 struct ScriptState {
     const char* text;     // NUL-terminated
+    uint32_t length;      // bytes of the file: a NUL before here is an error
+    int bad_byte;         // the line being read holds a NUL byte
     uint32_t position;    // offset of the next unread byte
     int line;             // lines read so far: the current line's number
     char line_buf[128];   // the current line, cut at its comment
@@ -46,13 +48,16 @@ struct ScriptState {
     char message[256];    // the last error or timeout
 };
 
-void script_init(ScriptState* s, const char* text);
+// length: the file's bytes, when the text may hold a NUL of its own;
+// without it the text ends at its first NUL.
+void script_init(ScriptState* s, const char* text, size_t length = size_t(-1));
 ScriptAnswer script_tick(ScriptState* s, Machine* m);
 // Distinct colours in the fixed 320 x 256 capture area of the picture.
 int script_colours(Machine* m);
 // The parser's pieces, shared by the runner and its tests.
 
-// Reads the next line that is not blank into line_buf; false at the end.
+// Reads the next line that is not blank into line_buf; false at the end,
+// or at a line that holds a NUL byte (bad_byte set).
 bool script_read_line(ScriptState* s);
 // Splits line (in place) at spaces, tabs and carriage returns; answers the
 // number of words, max + 1 when there are more than max.

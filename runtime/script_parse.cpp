@@ -41,9 +41,17 @@ bool script_read_line(ScriptState* s) {
     if (!s->text) return false;
     for (;;) {
         const char* t = s->text + s->position;
-        if (!*t) return false;
+        if (!*t) {
+            if (s->position < s->length) s->bad_byte = 1, s->line++;
+            return false;
+        }
         size_t n = 0;
         while (t[n] && t[n] != '\n') n++;
+        if (!t[n] && s->position + n < s->length) {
+            s->line++;
+            s->bad_byte = 1;
+            return false;
+        }
         size_t keep = n < sizeof s->line_buf - 1 ? n : sizeof s->line_buf - 1;
         std::memcpy(s->line_buf, t, keep);
         s->line_buf[keep] = 0;

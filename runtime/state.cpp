@@ -6,7 +6,6 @@
 #include "runtime/state.h"
 
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 #include <type_traits>
 
@@ -72,54 +71,6 @@ void role_crcs(const Machine* m, uint32_t crc[AMIGA_ROLES]) {
     }
 }
 
-template <class T>
-T read_at(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-int field_index(const char* name) {
-    for (int i = 0; i < state_field_count; i++)
-        if (std::strcmp(state_fields[i].name, name) == 0) return i;
-    return -1;
-}
-
-// The loaded numbers that the machine uses as indices or counts of its own
-// arrays, and the drives' roles, which must have images here. A file of
-// this build always passes; a damaged one must not reach past an array.
-const char* check_contents(const Machine* m, const uint8_t* const* data) {
-    const int drives = field_index("drive_role");
-    const int8_t* role = reinterpret_cast<const int8_t*>(data[drives]);
-    const int roles = game_def.disk_count < uint32_t(AMIGA_ROLES) ? int(game_def.disk_count) : AMIGA_ROLES;
-    for (int d = 0; d < 4; d++) {
-        if (role[d] == -1) continue;
-        if (role[d] < 0 || role[d] >= roles || d >= game_def.drive_count) return state_fields[drives].message;
-        if (!m->roles[role[d]].image) return "state was saved with different disk images";
-    }
-    for (const char* name : {"key_head", "key_tail"}) {
-        int i = field_index(name);
-        int32_t v = read_at<int32_t>(data[i]);
-        if (v < 0 || v > 63) return state_fields[i].message;
-    }
-    int loads = field_index("load_count");
-    int32_t count = read_at<int32_t>(data[loads]);
-    if (count < 0 || count > AMIGA_LOADS) return state_fields[loads].message;
-
-    int hle = field_index("hle");
-    const uint8_t* h = data[hle];
-    auto within = [&](size_t offset, int32_t limit) {
-        int32_t v = read_at<int32_t>(h + offset);
-        return v >= 0 && v <= limit;
-    };
-    if (!within(offsetof(HleState, depth), HLE_FRAMES) || !within(offsetof(HleState, soft_count), HLE_SOFTS) ||
-        !within(offsetof(HleState, stub_count), HLE_STUBS) ||
-        !within(offsetof(HleState, dos) + offsetof(DosState, assign_count), DOS_ASSIGNS) ||
-        !within(offsetof(HleState, dos) + offsetof(DosState, volume_count), DOS_VOLUMES))
-        return state_fields[hle].message;
-    return nullptr;
-}
-
 }  // namespace
 
 constexpr size_t state_size = total_size();
@@ -165,15 +116,21 @@ const char* state_load(Machine* m, const uint8_t* buffer, size_t length) {
         at += f.length;
     }
     if (at != length) return "truncated or oversized";
-    if (const char* e = check_contents(m, data)) return e;
+
+    // The sections are checked where they will lie, in a scratch record,
+    // so the checks read fields by name; the machine is only touched once
+    // they all pass.
+    static Machine scratch;
+    uint8_t* staged = reinterpret_cast<uint8_t*>(&scratch);
+    for (int i = 0; i < state_field_count; i++)
+        std::memcpy(staged + state_fields[i].offset, data[i], state_fields[i].length);
+    if (const char* e = state_check(m, scratch)) return e;
 
     // The call counters count over the whole process, as across a reset.
-    static uint32_t calls[HLE_LIBS][HLE_SLOTS];
-    std::memcpy(calls, m->hle.calls, sizeof calls);
+    std::memcpy(scratch.hle.calls, m->hle.calls, sizeof scratch.hle.calls);
     uint8_t* record = reinterpret_cast<uint8_t*>(m);
     for (int i = 0; i < state_field_count; i++)
-        std::memcpy(record + state_fields[i].offset, data[i], state_fields[i].length);
-    std::memcpy(m->hle.calls, calls, sizeof calls);
+        std::memcpy(record + state_fields[i].offset, staged + state_fields[i].offset, state_fields[i].length);
     denise_forget_lines(m);  // the frame buffer holds other rows now
     return nullptr;
 }

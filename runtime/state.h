@@ -30,6 +30,10 @@ extern const size_t state_size;
 // Writes the state into buffer (STATE_BUFFER_SIZE bytes) and returns its
 // length; it cannot fail.
 size_t state_save(Machine* m, uint8_t* buffer);
+// The checks of a loaded state's contents, staged in x, against this
+// machine's disks: nullptr when every value is in range, else the refusal
+// naming the section that holds the first bad one.
+const char* state_check(const Machine* m, const Machine& x);
 // nullptr once the machine holds the state, else the error text and the
 // machine is unchanged.
 const char* state_load(Machine* m, const uint8_t* buffer, size_t length);

@@ -12,6 +12,7 @@
 #include "host/media/catalogue.h"
 #include "host/media/disks.h"
 #include "host/app/host.h"
+#include "host/util/files.h"
 #include "runtime/game.h"
 
 Machine machine;
@@ -110,8 +111,8 @@ static void help() {
             std::snprintf(keys, sizeof keys, "%s", scancode_name(c.default_keys[0] ? c.default_keys[0] : c.default_keys[1]));
         std::printf("  %-16s %s, bound on the menu's Controls page\n", keys, c.label);
     }
-    std::printf("\nExit codes\n  0 normal end, 1 fatal runtime error, 2 usage, image or script error,\n"
-                "  3 script timeout\n");
+    std::printf("\nExit codes\n  0 normal end, 1 fatal runtime error (a dump that cannot be written among them),\n"
+                "  2 usage, image or script error, 3 script timeout\n");
     std::fflush(stdout);
 }
 
@@ -148,15 +149,25 @@ static int parse(int argc, char** argv, RunOptions* o, int* image_count, char** 
             break;
         }
         case 1: {
-            long n = std::strtol(v, nullptr, 10);
-            o->frames = int(n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : n);
+            // A whole decimal number only: "0x10" or "10abc" would otherwise
+            // quietly become another limit, or none.
+            char* end = nullptr;
+            errno = 0;
+            const char* digits = v + (*v == '-' || *v == '+');
+            long n = std::strtol(v, &end, 10);
+            if (*digits < '0' || *digits > '9' || *end || errno || n > INT_MAX || n < INT_MIN) return usage();
+            o->frames = int(n);
             break;
         }
         case 2: o->script_path = v; break;
-        case 3: o->shot_dir = v; break;
+        case 3:
+            if (!*v) return usage();  // an empty folder would mean the root or here
+            o->shot_dir = v;
+            break;
         case 4: o->dump_path = v; break;
         case 5: o->state_path = v; break;
         case 6:
+            if (!*v) return usage();
             std::snprintf(sdl_pref, sizeof sdl_pref, "%s", v);
             pref_given = true;
             break;
@@ -200,23 +211,24 @@ int sdl_main(int argc, char** argv) {
     }
 
     if (options.script_path) {
-        FILE* f = std::fopen(options.script_path, "rb");
-        size_t n = f ? std::fread(sdl_script_text, 1, sizeof sdl_script_text - 1, f) : 0;
-        if (!f || std::ferror(f)) {
-            if (f) std::fclose(f);
-            std::fprintf(stderr, "cannot read %s\n", options.script_path);
+        const char* why = nullptr;
+        long n = files_read_into(options.script_path, sdl_script_text, sizeof sdl_script_text - 1, &why);
+        if (n < 0) {
+            if (why == FILES_NOT_REGULAR)
+                std::fprintf(stderr, "%s: %s\n", options.script_path, why);
+            else
+                std::fprintf(stderr, "cannot read %s\n", options.script_path);
             return 2;
         }
-        std::fclose(f);
         sdl_script_text[n] = 0;
-        script_init(&sdl_script, sdl_script_text);
+        script_init(&sdl_script, sdl_script_text, size_t(n));
     }
 
     amiga_init(&machine);
     machine.log = sdl_log;
     if (options.no_sprites) machine.sprites_on = 0;
 
-    sdl_catalogue_load(sdl_pref, catalogue_report);
+    if (sdl_catalogue_load(sdl_pref, catalogue_report) < 0) return 2;
     if (sdl_disks_init(sdl_pref) < 0) return 2;
 
     if (options.headless) return sdl_headless(&options, image_count, images);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/media/catalogue.h"
+#include "host/util/files.h"
 #include "runtime/amiga.h"
 
 const SdlDump* sdl_dumps = sdl_builtin_dumps;
@@ -35,7 +36,13 @@ int sdl_catalogue_load(const char* pref, void (*report)(int level, const char* t
     merge_builtin_tracks();
     all_dumps.assign(sdl_builtin_dumps, sdl_builtin_dumps + sdl_builtin_dump_count);
     std::string path = std::string(pref) + "dumps.txt";
-    FILE* f = std::fopen(path.c_str(), "rb");
+    const char* why = nullptr;
+    FILE* f = files_open(path.c_str(), &why);
+    if (!f && why == FILES_NOT_REGULAR) {
+        std::string text = path + ": " + why;
+        report(1, text.c_str());
+        return -1;
+    }
     int taken = 0;
     if (f) {
         char line[1024];

@@ -58,7 +58,8 @@ int catalogue_parse_line(const char* line, CatalogueRow* row, std::string* error
 
 // Reads "<pref>dumps.txt" when present and appends its rows to the
 // built-in ones. Bad lines are reported through report(1, text) with their
-// line number and skipped. Returns the number of user rows taken.
+// line number and skipped. Returns the number of user rows taken, or -1
+// when something other than a regular file has that name.
 int sdl_catalogue_load(const char* pref, void (*report)(int level, const char* text));
 
 // The track rule the identify functions share: exactly 901,120 bytes, and

@@ -14,6 +14,7 @@
 
 #include "host/media/image.h"
 #include "host/config/settings.h"
+#include "host/util/files.h"
 #include "runtime/boot.h"
 
 DiskRole sdl_roles[GAME_MAX_ROLES];
@@ -38,46 +39,19 @@ const char* file_part(const char* path) {
     return name;
 }
 
-// The whole file in a malloc'd buffer, or nullptr.
-uint8_t* read_file(const char* path, size_t* size) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return nullptr;
-    size_t cap = 1 << 20, used = 0;
-    uint8_t* buf = static_cast<uint8_t*>(std::malloc(cap));
-    while (buf) {
-        used += std::fread(buf + used, 1, cap - used, f);
-        if (used < cap) break;
-        if (cap >= FILE_MAX) {  // at the cap and not at the end: too big
-            std::free(buf);
-            buf = nullptr;
-            break;
-        }
-        uint8_t* bigger = static_cast<uint8_t*>(std::realloc(buf, cap * 2));
-        if (!bigger) std::free(buf);
-        buf = bigger;
-        cap *= 2;
+// The whole file in a malloc'd buffer, or nullptr with the report made.
+uint8_t* read_file(const char* path, size_t* size, SdlReport report) {
+    const char* why = nullptr;
+    uint8_t* bytes = files_read(path, FILE_MAX, size, &why);
+    if (!bytes) {
+        char text[1300];
+        if (why == FILES_NOT_REGULAR || why == FILES_TOO_LARGE)
+            std::snprintf(text, sizeof text, "%.1000s: %s", path, why);
+        else
+            std::snprintf(text, sizeof text, "cannot read %.1000s", path);
+        report(1, text);
     }
-    if (buf && std::ferror(f)) {
-        std::free(buf);
-        buf = nullptr;
-    }
-    std::fclose(f);
-    *size = used;
-    return buf;
-}
-
-// Writes bytes to path through a temporary file, so that a failed write
-// never leaves a half-written disk in place of the old one.
-bool write_file(const char* path, const uint8_t* bytes, size_t size) {
-    char temp[1100];
-    std::snprintf(temp, sizeof temp, "%s.tmp", path);
-    FILE* f = std::fopen(temp, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes, 1, size, f) == size;
-    if (std::fclose(f) != 0) ok = false;
-    if (ok) ok = std::rename(temp, path) == 0;
-    if (!ok) std::remove(temp);
-    return ok;
+    return bytes;
 }
 
 // Empties every drive that holds role and clears the machine's slot.
@@ -121,7 +95,14 @@ void take_out_other_sets(Machine* m, int role, const char* set, const char* entr
 int file_image(const ImageEntry& e, const ImageMatch& match, const char* path, int remembered, Machine* m,
                int* replaced, SdlReport report) {
     char text[800];
-    const int role = match.role;
+    int role = match.role;
+    // An image that several roles take (identified by their functions, not
+    // by a known dump) fills the first of them still empty, in the order
+    // the images come.
+    for (int o = role + 1; !m && match.status == 1 && sdl_roles[role].image && o < role_count(); o++) {
+        const GameDisk& d = game_def.disk_table[o];
+        if (!sdl_roles[o].image && !d.writable && d.identify && d.identify(e.image, DISK)) role = o;
+    }
     DiskRole& r = sdl_roles[role];
     const char* label = game_def.disk_table[role].label;
     if (!m) {
@@ -184,12 +165,8 @@ int disks_offer(const char* given, int remembered, Machine* m, int* replaced, Sd
     std::snprintf(path, sizeof path, "%s", full.c_str());
     const char* file_name = file_part(path);
     size_t size = 0;
-    uint8_t* bytes = read_file(path, &size);
-    if (!bytes) {
-        std::snprintf(text, sizeof text, "cannot read %s", path);
-        report(1, text);
-        return 0;
-    }
+    uint8_t* bytes = read_file(path, &size, report);
+    if (!bytes) return 0;
     static ImageEntry entries[SDL_IMAGE_MAX];
     char error[128];
     int n = sdl_image_expand(file_name, bytes, size, entries, error, sizeof error);
@@ -258,30 +235,24 @@ int sdl_disks_init(const char* pref) {
             return -1;
         }
         std::snprintf(r.name, sizeof r.name, "%s.adf", d.stem);
-        FILE* f = std::fopen(r.path, "rb");
-        if (!f) {
-            // Absent: a blank disk, written on the first write-back. Present
-            // but unreadable: stop, or that write-back would overwrite it.
-            if (errno == ENOENT) continue;
-            std::fprintf(stderr, "cannot read %s\n", r.path);
+        // Absent: a blank disk, written on the first write-back. Present
+        // but unreadable: stop, or that write-back would overwrite it.
+        const char* why = nullptr;
+        size_t got = 0;
+        errno = 0;
+        uint8_t* bytes = files_read(r.path, DISK, &got, &why);
+        if (!bytes && errno == ENOENT && why != FILES_NOT_REGULAR) continue;
+        const bool read = bytes != nullptr;
+        if (read && got == DISK) std::memcpy(r.image, bytes, DISK);
+        std::free(bytes);
+        if (!read && why != FILES_TOO_LARGE) {
+            if (why == FILES_NOT_REGULAR)
+                std::fprintf(stderr, "%s: %s\n", r.path, why);
+            else
+                std::fprintf(stderr, "cannot read %s\n", r.path);
             return -1;
         }
-        std::fclose(f);
-        f = std::fopen(r.path, "rb");
-        if (!f) {
-            std::fprintf(stderr, "cannot read %s\n", r.path);
-            return -1;
-        }
-        uint8_t probe;
-        size_t got = std::fread(r.image, 1, DISK, f);
-        bool exact = got == DISK && std::fread(&probe, 1, 1, f) == 0;
-        bool failed = std::ferror(f);
-        std::fclose(f);
-        if (failed) {
-            std::fprintf(stderr, "cannot read %s\n", r.path);
-            return -1;
-        }
-        if (!exact) {
+        if (got != DISK) {
             std::fprintf(stderr, "%s: not an 880 KB double-density ADF\n", r.path);
             return -1;
         }
@@ -301,12 +272,8 @@ int sdl_disks_import(int role, const char* path, SdlReport report) {
     if (role < 0 || role >= role_count() || !game_def.disk_table[role].writable) return -1;
     char text[1300];
     size_t size = 0;
-    uint8_t* bytes = read_file(path, &size);
-    if (!bytes) {
-        std::snprintf(text, sizeof text, "cannot read %.1000s", path);
-        report(1, text);
-        return -1;
-    }
+    uint8_t* bytes = read_file(path, &size, report);
+    if (!bytes) return -1;
     const char* name = file_part(path);
     int result = -1;
     ImageMatch match;
@@ -317,7 +284,7 @@ int sdl_disks_import(int role, const char* path, SdlReport report) {
         // A game disk never becomes a save disk.
         std::snprintf(text, sizeof text, "%.255s: refused, it is %s", name, game_def.disk_table[match.role].label);
         report(1, text);
-    } else if (!write_file(sdl_roles[role].path, bytes, DISK)) {
+    } else if (!files_write(sdl_roles[role].path, bytes, DISK)) {
         std::snprintf(text, sizeof text, "cannot write %.1000s", sdl_roles[role].path);
         report(1, text);
     } else {
@@ -371,8 +338,16 @@ static bool all_present(const int32_t* drives) {
 int sdl_disks_ready() { return all_present(game_def.drives); }
 
 const int32_t* sdl_disks_boot_drives() {
-    if (game_def.drives_optional && all_present(game_def.drives_optional)) return game_def.drives_optional;
-    return game_def.drives;
+    const int32_t* optional = game_def.drives_optional;
+    if (optional && all_present(optional)) return optional;
+    if (!optional || !game_def.drives_each) return game_def.drives;
+    // Drive by drive: the disks that are here go in beside the boot disk.
+    static int32_t drives[4];
+    for (int d = 0; d < 4; d++) {
+        const int32_t role = optional[d];
+        drives[d] = role >= 0 && role < role_count() && sdl_roles[role].image ? role : game_def.drives[d];
+    }
+    return drives;
 }
 
 void sdl_disks_missing(char* buffer, int size) {

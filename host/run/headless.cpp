@@ -8,6 +8,7 @@
 #include "host/media/disks.h"
 #include "host/app/host.h"
 #include "host/util/png.h"
+#include "host/util/files.h"
 #include "runtime/boot.h"
 #include "runtime/game.h"
 #include "runtime/run.h"
@@ -81,22 +82,13 @@ int sdl_user_reset(SdlReport note) {
     return 0;
 }
 
-// Writes all of bytes to path; false on any failure, closing included.
-static bool write_file(const char* path, const void* bytes, size_t length) {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes, 1, length, f) == length;
-    if (std::fclose(f) != 0) ok = false;
-    return ok;
-}
-
 void sdl_flush_disks() {
     for (uint32_t i = 0; i < game_def.disk_count && i < AMIGA_ROLES; i++) {
         MachineRole& r = machine.roles[i];
         if (!r.writable || !r.dirty) continue;
         char path[1300];
         std::snprintf(path, sizeof path, "%s%s.adf", sdl_pref, game_def.disk_table[i].stem);
-        if (!write_file(path, r.writable, AMIGA_DISK_SIZE)) std::fprintf(stderr, "cannot write %s\n", path);
+        if (!files_write(path, r.writable, AMIGA_DISK_SIZE)) std::fprintf(stderr, "cannot write %s\n", path);
         r.dirty = 0;
     }
 }
@@ -118,7 +110,7 @@ int sdl_shot(const RunOptions* options, const char* name, SdlRect rect) {
 int sdl_state_save(const char* path, SdlReport report) {
     char text[1100];
     size_t length = state_save(&machine, sdl_state_buf);
-    if (length == 0 || !write_file(path, sdl_state_buf, length)) {
+    if (length == 0 || !files_write(path, sdl_state_buf, length)) {
         std::snprintf(text, sizeof text, "cannot write the state %.1000s", path);
         report(1, text);
         return -1;
@@ -130,15 +122,19 @@ int sdl_state_save(const char* path, SdlReport report) {
 
 const char* sdl_state_load(const char* path, SdlReport report) {
     char text[1300];
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
+    const char* why = nullptr;
+    long n = files_read_into(path, sdl_state_buf, sizeof sdl_state_buf, &why);
+    if (n < 0 && why == FILES_NOT_REGULAR) {
+        std::snprintf(text, sizeof text, "%.1000s: %s", path, why);
+        report(1, text);
+        return FILES_NOT_REGULAR;
+    }
+    if (n < 0) {
         std::snprintf(text, sizeof text, "no state at %.1000s", path);
         report(1, text);
         return "no state file";
     }
-    size_t n = std::fread(sdl_state_buf, 1, sizeof sdl_state_buf, f);
-    std::fclose(f);
-    if (const char* e = state_load(&machine, sdl_state_buf, n)) {
+    if (const char* e = state_load(&machine, sdl_state_buf, size_t(n))) {
         std::snprintf(text, sizeof text, "%.1000s: %s", path, e);
         report(1, text);
         return e;
@@ -171,6 +167,8 @@ int sdl_script_step(const RunOptions* options) {
 
 int sdl_end_run(const RunOptions* options, int status) {
     if (machine.fatal && !sdl_fatal_shown) sdl_report_fatal();
+    if (machine.log_suppressed)
+        std::printf("log: %u further messages not shown after %d kinds\n", machine.log_suppressed, AMIGA_LOG_KEYS);
     std::printf("frames %u, instructions %llu, cycles %llu, reads %d, loads %d\n", machine.frame_count,
                 (unsigned long long)machine.insns, (unsigned long long)machine.cycles, machine.load_reads,
                 machine.load_count);
@@ -182,8 +180,11 @@ int sdl_end_run(const RunOptions* options, int status) {
                 std::printf("  %.*s -%d: %u calls\n", length, name, 6 * j, machine.hle.calls[i][j]);
     }
     std::fflush(stdout);
-    if (options->dump_path && !write_file(options->dump_path, machine.chip, AMIGA_CHIP_SIZE))
+    // A run whose dump is lost has failed, whatever ended it.
+    if (options->dump_path && !files_write(options->dump_path, machine.chip, AMIGA_CHIP_SIZE)) {
         std::fprintf(stderr, "cannot write %s\n", options->dump_path);
+        if (status == 0) status = 1;
+    }
     return status;
 }
 

@@ -49,7 +49,7 @@ TEST_F(CopperTest, MoveLandsWhereTheBeamAllowsIt) {
          {wait1(0xFF, 0xDE), END2, wait1(0x2C, 0), END2, red[0], red[1], END1, END2}, false, false, 300, 120},
         {"the list end never completes", {END1, END2, red[0], red[1]}, false, false, -1, -1},
         {"vertical mask: line bits 0-6 ignored, bit 7 compared",
-         {wait1(0xC0, 0x40), 0x80FE, red[0], red[1], END1, END2}, false, false, 0x80, 2 * 0x44 + 1},
+         {wait1(0xC0, 0x40), 0x00FE, red[0], red[1], END1, END2}, false, false, 0x80, 2 * 0x44 + 1},
         {"satisfied SKIP skips exactly one instruction",
          {wait1(0x50, 0x40), END2, 0x4001, 0xFFFF, red[0], red[1], 0x180, 0x00F0, END1, END2}, false, false,
          -1, -1},

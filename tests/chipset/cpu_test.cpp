@@ -43,8 +43,9 @@ protected:
     }
 };
 
-#define REQUIRE_CORE(name) \
-    if (!load(name)) GTEST_SKIP() << "the 68000 core is not connected to the machine yet"
+// A core that cannot step one NOP is a fault of the interpreter, not a
+// reason to skip.
+#define REQUIRE_CORE(name) ASSERT_TRUE(load(name)) << "one NOP did not advance PC: " << m->fatal_msg
 
 // Both counts are exact: VERTB once per frame begun after the set-up, and
 // timer A every 10,000 cycles from its start some 200 cycles in. The

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SaveFileCase{"absent", 0, 0, ""}, SaveFileCase{"a disk", 1, 0, ""},
                     SaveFileCase{"too long", 2, -1, "$P: not an 880 KB double-density ADF\n"},
                     SaveFileCase{"too short", 3, -1, "$P: not an 880 KB double-density ADF\n"},
-                    SaveFileCase{"a folder", 4, -1, "cannot read $P\n"}),
+                    SaveFileCase{"a folder", 4, -1, "$P: not a regular file\n"}),
     [](const testing::TestParamInfo<SaveFileCase>& i) { return "case" + std::to_string(i.index); });
 
 class Writable : public testing::Test {

@@ -18,6 +18,7 @@ TEST(SharedDisks, EachBootsIntoItsProgram) {
     for (const char* name : disks) {
         std::string adf = root + "/" + name + "/disk.adf";
         std::string dir = scratch_dir("shared");
+        std::filesystem::remove(dir + "/chip.bin");  // judged on this run's dump only
         ProgramResult r = run_program(ANYDISK_BIN, {"--headless", "--frames", "10", "--pref", dir + "/pref",
                                                     "--dump", dir + "/chip.bin", adf});
         EXPECT_EQ(r.status, 0) << name << "\n" << r.err;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -109,10 +110,60 @@ TEST(Cli, NoPreferenceFolderWithoutAHome) {
 
 TEST(Cli, UnreadableScript) {
     fs::path dir = scratch();
-    for (fs::path script : {dir / "no-such-script", dir}) {
-        Result r = run({"--headless", "--pref", (dir / "pref").string(), "--script", script.string()});
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "cannot read " + script.string() + "\n");
+    Result r = run({"--headless", "--pref", (dir / "pref").string(), "--script", (dir / "no-such-script").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "cannot read " + (dir / "no-such-script").string() + "\n");
+}
+
+// A FIFO, a folder or a device is refused at once, never waited on: as an
+// image, a script or the user catalogue.
+TEST(Cli, OnlyRegularFilesAreRead) {
+    fs::path dir = scratch() / "irregular";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "pref");
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string pref = (dir / "pref").string(), folder = dir.string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--headless", "--pref", pref, fifo}, fifo + ": not a regular file\n"},
+        {{"--headless", "--pref", pref, folder}, folder + ": not a regular file\n"},
+        {{"--headless", "--pref", pref, "/dev/zero"}, "/dev/zero: not a regular file\n"},
+        {{"--headless", "--pref", pref, "--script", fifo}, fifo + ": not a regular file\n"},
+        {{"--headless", "--pref", pref, "--script", folder}, folder + ": not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.back();
+        EXPECT_EQ(r.err, c.err);
+    }
+    fs::path catalogue = dir / "pref" / "dumps.txt";
+    ASSERT_EQ(mkfifo(catalogue.c_str(), 0600), 0);
+    Result r = run({"--headless", "--pref", pref});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, catalogue.string() + ": not a regular file\n");
+}
+
+// Frame limits are whole decimal numbers; folders are never empty.
+TEST(Cli, NumbersAndFoldersAreWhole) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"--frames", "abc"}, {"--frames", "0x10"}, {"--frames", "10abc"}, {"--frames", ""},
+        {"--frames", " 10"}, {"--frames", "99999999999"}, {"--shot-dir", ""}, {"--pref", ""},
+    };
+    for (const auto& args : refused) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 2) << args[0] << " '" << args[1] << "'";
+        EXPECT_EQ(r.err, usage_text) << args[0] << " '" << args[1] << "'";
+    }
+    // Accepted, they reach the disk set (which misses the game's disk).
+    fs::path pref = scratch() / "pref";
+    for (std::string n : {"0", "-3", "+7", "2147483647"}) {
+        Result r = run({"--headless", "--pref", pref.string(), "--frames", n});
+        EXPECT_EQ(r.status, 2) << n;
+        EXPECT_EQ(r.err, "Quillmere is missing: Disk 1\n") << n;
     }
 }
 

@@ -98,10 +98,10 @@ TEST(Trackdisk, InsertionsCountChangesAfterBootOnly) {
     EXPECT_EQ(run(m, {0x8002, 0, 512, 1}).first, 0u);   // DF0's own count is still 0
     amiga_insert(m, 0, 0);
     EXPECT_EQ(run(m, {0x8002, 0, 512, 0}).first, 29u);  // a stale count
-    amiga_insert(m, 2, -1);                              // emptying DF2 is fine
+    amiga_insert(m, 3, -1);                              // emptying DF3 is fine
     EXPECT_EQ(m->fatal, 0);
-    amiga_insert(m, 2, 0);
-    EXPECT_STREQ(m->fatal_msg, "DF2: the machine has 2 drives");
+    amiga_insert(m, 4, 0);
+    EXPECT_STREQ(m->fatal_msg, "DF4: the machine has 4 drives");
     m = boot_machine(idle_boot);
     amiga_insert(m, 1, 3);
     EXPECT_STREQ(m->fatal_msg, "DF1: role 3 has no image");

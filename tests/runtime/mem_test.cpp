@@ -103,13 +103,17 @@ TEST_F(MemTest, FirstFatalWins) {
     EXPECT_EQ(std::string(m->fatal_msg), longer.substr(0, 511));
 }
 
-TEST_F(MemTest, LogOnceRemembersAtMost128Keys) {
+// Past 128 keys the log stays bounded: further messages are counted.
+TEST_F(MemTest, LogOnceRemembersAtMost128KeysAndCountsTheRest) {
     for (uint32_t k = 0; k < 128; k++) amiga_log_once(m, k, "key %u", k);
     amiga_log_once(m, 5, "key 5 again");
     EXPECT_EQ(logged.size(), 128u);
+    EXPECT_EQ(m->log_suppressed, 0u);
     amiga_log_once(m, 1000, "new");
-    amiga_log_once(m, 1000, "new");
-    EXPECT_EQ(logged.size(), 130u);
+    amiga_log_once(m, 1001, "new");
+    amiga_log_once(m, 5, "key 5 again");
+    EXPECT_EQ(logged.size(), 128u);
+    EXPECT_EQ(m->log_suppressed, 2u);
 }
 
 TEST_F(MemTest, AttachAndCrc) {

@@ -4,25 +4,19 @@
 // exactly the saved groups; and the scripted program saves and loads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "runtime/amiga.h"
-#include "runtime/boot.h"
-#include "runtime/run.h"
-#include "runtime/state.h"
+#include "tests/runtime/state_fixture.h"
 #include "tests/support/run_program.h"
 
 namespace {
-
-std::vector<uint8_t> buffer_of(const Machine* m) {
-    std::vector<uint8_t> b(STATE_BUFFER_SIZE);
-    b.resize(state_save(const_cast<Machine*>(m), b.data()));
-    return b;
-}
 
 // Where the call counters lie in a state of this build: they count over
 // the whole process, so two states of the same moment differ only there.
@@ -60,26 +54,6 @@ std::string first_difference(const std::vector<uint8_t>& a, const std::vector<ui
         at += n;
     }
     return "header";
-}
-
-uint8_t* sample_image() {
-    static std::vector<uint8_t> image;
-    if (image.empty()) {
-        std::ifstream f(SAMPLE_DISK, std::ios::binary);
-        image.assign(std::istreambuf_iterator<char>(f), {});
-    }
-    return image.size() == AMIGA_DISK_SIZE ? image.data() : nullptr;
-}
-
-// The sample disk booted in DF0 as role 0, read-only unless asked, the
-// other drives emptied as the host does.
-Machine* booted(uint8_t* image, int writable = 0) {
-    static Machine* m = new Machine;
-    amiga_init(m);
-    amiga_attach(m, 0, image, writable);
-    for (int d = 0; d < 4; d++) amiga_insert(m, d, d == 0 ? 0 : -1);
-    EXPECT_EQ(amiga_boot(m), 0) << m->fatal_msg;
-    return m;
 }
 
 void run(Machine* m, int frames) {
@@ -153,20 +127,6 @@ struct Damage {
     void (*apply)(std::vector<uint8_t>& s);
 };
 
-size_t section(const char* name) {
-    size_t at = STATE_HEADER_SIZE;
-    for (int i = 0; i < state_field_count; i++) {
-        if (std::strcmp(state_fields[i].name, name) == 0) return at;
-        at += STATE_SECTION_HEADER + state_fields[i].length;
-    }
-    return 0;
-}
-
-template <class T>
-void poke(std::vector<uint8_t>& s, const char* name, size_t offset, T value) {
-    std::memcpy(s.data() + section(name) + STATE_SECTION_HEADER + offset, &value, sizeof value);
-}
-
 TEST(StateLoad, RefusalsLeaveTheMachineAsItWas) {
     ASSERT_NE(sample_image(), nullptr) << SAMPLE_DISK;
     Machine* m = booted(sample_image());
@@ -207,15 +167,40 @@ TEST(StateLoad, RefusalsLeaveTheMachineAsItWas) {
         {"load_count", "the load_count section does not match this build",
          [](auto& s) { poke<int32_t>(s, "load_count", 0, AMIGA_LOADS + 1); }},
         {"role beyond the game's disks", "the drive_role section does not match this build",
+         [](auto& s) { poke<int8_t>(s, "drive_role", 1, 4); }},
+        {"role below empty", "the drive_role section does not match this build",
+         [](auto& s) { poke<int8_t>(s, "drive_role", 3, -2); }},
+        {"role of a disk this machine lacks", "state was saved with different disk images",
          [](auto& s) { poke<int8_t>(s, "drive_role", 1, 1); }},
-        {"role in a drive the game lacks", "the drive_role section does not match this build",
-         [](auto& s) { poke<int8_t>(s, "drive_role", 2, 0); }},
         {"continuation depth", "the hle section does not match this build",
          [](auto& s) { poke<int32_t>(s, "hle", offsetof(HleState, depth), HLE_FRAMES + 1); }},
         {"soft interrupts", "the hle section does not match this build",
          [](auto& s) { poke<int32_t>(s, "hle", offsetof(HleState, soft_count), -1); }},
         {"dos volumes", "the hle section does not match this build",
          [](auto& s) { poke<int32_t>(s, "hle", offsetof(HleState, dos) + offsetof(DosState, volume_count), 99); }},
+        {"continuation depth below zero", "the hle section does not match this build",
+         [](auto& s) { poke<int32_t>(s, "hle", offsetof(HleState, depth), -1); }},
+        {"stubs below zero", "the hle section does not match this build",
+         [](auto& s) { poke<int32_t>(s, "hle", offsetof(HleState, stub_count), -1); }},
+        {"stubs one past", "the hle section does not match this build",
+         [](auto& s) { poke<int32_t>(s, "hle", offsetof(HleState, stub_count), HLE_STUBS + 1); }},
+        {"assigns below zero", "the hle section does not match this build",
+         [](auto& s) { poke<int32_t>(s, "hle", offsetof(HleState, dos) + offsetof(DosState, assign_count), -1); }},
+        {"assigns one past", "the hle section does not match this build",
+         [](auto& s) {
+             poke<int32_t>(s, "hle", offsetof(HleState, dos) + offsetof(DosState, assign_count), DOS_ASSIGNS + 1);
+         }},
+        {"load_count below zero", "the load_count section does not match this build",
+         [](auto& s) { poke<int32_t>(s, "load_count", 0, -1); }},
+        // The interlaced row parity picks a frame row: 0 or 1 only.
+        {"long-frame toggle", "the denise section does not match this build",
+         [](auto& s) { poke<uint8_t>(s, "denise", offsetof(DeniseState, lof_toggle), 255); }},
+        {"beam line past the frame", "the paula section does not match this build",
+         [](auto& s) { poke<uint32_t>(s, "paula", offsetof(PaulaState, line), 400); }},
+        {"cycles far ahead", "the cycles section does not match this build",
+         [](auto& s) { poke<uint64_t>(s, "cycles", 0, uint64_t(1) << 47); }},
+        {"audio clock remainder", "the paula section does not match this build",
+         [](auto& s) { poke<uint64_t>(s, "paula", offsetof(PaulaState, cck_rem), 0xFFFFFFFF); }},
     };
     for (const Damage& c : cases) {
         std::vector<uint8_t> s = good;
@@ -224,13 +209,24 @@ TEST(StateLoad, RefusalsLeaveTheMachineAsItWas) {
         EXPECT_STREQ(e ? e : "(loaded)", c.error) << c.what;
         EXPECT_TRUE(buffer_of(m) == now) << c.what << ": " << first_difference(buffer_of(m), now);
     }
-    // Limits that are still valid load: a full queue and DF1 holding the boot disk too.
+    // Limits that are still valid load: full queues, tables and stacks, and
+    // DF1 holding the boot disk too.
     std::vector<uint8_t> s = good;
     poke<int32_t>(s, "key_head", 0, 63);
+    poke<int32_t>(s, "key_tail", 0, 63);
+    poke<int32_t>(s, "load_count", 0, AMIGA_LOADS);
     poke<int8_t>(s, "drive_role", 1, 0);
+    poke<int32_t>(s, "hle", offsetof(HleState, depth), HLE_FRAMES);
+    poke<int32_t>(s, "hle", offsetof(HleState, soft_count), HLE_SOFTS);
+    poke<int32_t>(s, "hle", offsetof(HleState, stub_count), HLE_STUBS);
+    poke<int32_t>(s, "hle", offsetof(HleState, dos) + offsetof(DosState, assign_count), DOS_ASSIGNS);
+    poke<int32_t>(s, "hle", offsetof(HleState, dos) + offsetof(DosState, volume_count), DOS_VOLUMES);
     EXPECT_EQ(state_load(m, s.data(), s.size()), nullptr);
     EXPECT_EQ(m->key_head, 63);
     EXPECT_EQ(m->drive_role[1], 0);
+    EXPECT_EQ(m->hle.depth, HLE_FRAMES);
+    EXPECT_EQ(m->hle.stub_count, HLE_STUBS);
+    EXPECT_EQ(m->hle.dos.assign_count, DOS_ASSIGNS);
 }
 
 TEST(StateLoad, DisksAreMatchedByContentsOfReadOnlyImages) {
@@ -338,6 +334,14 @@ TEST(StateScript, ARefusedLoadEndsTheRunWithItsText) {
                                                "--script", dir + "/script.txt", SAMPLE_DISK});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(dir + "/state.sav: not an Nuvaris state\n"), std::string::npos) << r.err;
+
+    // A FIFO in its place is refused at once, not waited on.
+    std::filesystem::remove(dir + "/state.sav");
+    ASSERT_EQ(mkfifo((dir + "/state.sav").c_str(), 0600), 0);
+    r = run_program(SAMPLE_BIN, {"--headless", "--pref", dir + "/pref", "--state", dir + "/state.sav", "--script",
+                                 dir + "/script.txt", SAMPLE_DISK});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(dir + "/state.sav: not a regular file\n"), std::string::npos) << r.err;
 }
 
 }  // namespace

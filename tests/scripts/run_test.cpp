@@ -81,7 +81,11 @@ TEST(ScriptRun, EndErrorAndTimeoutStatuses) {
     for (const Case& c : cases) {
         ScriptedRun r = run_script(c.name, c.script);
         EXPECT_EQ(r.result.status, c.status) << c.name << r.result.err;
-        EXPECT_NE(r.result.err.find(c.err), std::string::npos) << c.name << r.result.err;
+        // Where no text is expected, none may come.
+        if (*c.err)
+            EXPECT_NE(r.result.err.find(c.err), std::string::npos) << c.name << r.result.err;
+        else
+            EXPECT_EQ(r.result.err, "") << c.name;
         EXPECT_GE(frames(r.result), 0) << c.name;
         if (c.frames_after_shot >= 0) {
             long at = shot_frame(r.result, r.dir + "/shots/at.png");

@@ -53,7 +53,7 @@ Trace run(const std::string& text, int max = 50, const std::function<void(int)>&
     static std::string kept;
     kept = text;
     amiga_init(&machine);
-    script_init(&state, kept.c_str());
+    script_init(&state, kept.c_str(), kept.size());
     Trace t;
     for (int f = 0; f <= max; f++) {
         if (before) before(f);
@@ -231,6 +231,14 @@ TEST(ScriptRunner, ErrorsNameTheLineAndWhatWasExpected) {
         {"quit now", "line 1: unknown directive: quit now"},
         {long_word, "line 1: unknown directive: " + long_word},
         {"wait 1 # a comment is not part of the line\nbad # nor here", "line 2: unknown directive: bad"},
+        // Further than a pointer travels: millions of frames of moves.
+        {"click -2147483648 -2147483648",
+         "line 1: expected `click <x> <y>` with x and y from -4096 to 4096: click -2147483648 -2147483648"},
+        {"click 4097 0", "line 1: expected `click <x> <y>` with x and y from -4096 to 4096: click 4097 0"},
+        {"click 0 -4097", "line 1: expected `click <x> <y>` with x and y from -4096 to 4096: click 0 -4097"},
+        // A NUL byte is never the end of the file.
+        {std::string("wait 1\nkey a\0junk\nbogus\n", 24), "line 2: a NUL byte, which no script holds"},
+        {std::string("wait 1\n\0", 8), "line 2: a NUL byte, which no script holds"},
     };
     for (const Case& c : cases) {
         Trace t = run(c.script);

@@ -14,6 +14,7 @@ constexpr int HLE_SLOTS = 256;
 constexpr int HLE_FRAMES = 8;
 constexpr int HLE_SOFTS = 16;
 constexpr int HLE_STUBS = 7;
+constexpr int HLE_INPUT_SLOTS = 16;  // input.device's queued events
 
 constexpr uint32_t HLE_TRAP_BASE = 0xF00000;
 constexpr uint32_t HLE_TRAP_END = 0xF20000;

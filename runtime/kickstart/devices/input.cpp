@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t HANDLERS = 0xC02E70;
 constexpr uint32_t EVENTS = 0xC02F00;
 constexpr int EVENT_SIZE = 22;
-constexpr int EVENT_SLOTS = 16;
+constexpr int EVENT_SLOTS = HLE_INPUT_SLOTS;
 
 // InputEvent: ie_NextEvent 0, ie_Class 4, ie_SubClass 5, ie_Code 6,
 // ie_Qualifier 8, ie_X 10, ie_Y 12, ie_TimeStamp 14.
