@@ -25,7 +25,7 @@ void catch_up(Machine* m, bool changes) {
     if (changes) m->next_event = 0;
 }
 
-bool strobes(uint32_t reg) { return reg == 0x088 || reg == 0x08A; }
+bool strobes(uint32_t reg) { return reg == COPJMP1 || reg == COPJMP2; }
 
 // A custom register read. What the readable registers show changes only at
 // the chipset's events or by writes (the beam position comes from the time

@@ -16,7 +16,7 @@ namespace {
 void begin_line(Machine* m, int line) {
     m->copper.cop_hpos = 0;
     if (line == 0) {
-        custom_set_intreq(m, 0x0020);  // VERTB
+        custom_set_intreq(m, INT_VERTB);
         copper_restart(m, 1);
         cia_tod_tick(m, 0);            // CIA-A counts vertical syncs
         cia_frame(m);

@@ -10,6 +10,7 @@
 
 #include "runtime/amiga.h"
 #include "runtime/chipset/custom.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -153,7 +154,7 @@ void blit_area(Machine* m, uint32_t w, uint32_t h) {
 }  // namespace
 
 void blit_start(Machine* m, uint32_t size) {
-    if ((m->paula.dmacon & 0x0240) != 0x0240)
+    if (!custom_dma_on(m->paula.dmacon, DMACON_BLTEN))
         amiga_log_once(m, 0xA0000000, "blit started with blitter DMA off; run anyway");
     uint32_t w = size & 0x3F, h = size >> 6 & 0x3FF;
     if (w == 0) w = 64;
@@ -164,5 +165,5 @@ void blit_start(Machine* m, uint32_t size) {
         blit_line(m, h);
     else
         blit_area(m, w, h);
-    custom_set_intreq(m, 0x0040);
+    custom_set_intreq(m, INT_BLIT);
 }

@@ -10,11 +10,9 @@
 #include "runtime/amiga.h"
 #include "runtime/chipset/custom.h"
 #include "runtime/chipset/disk.h"
+#include "runtime/chipset/regs.h"
 
 namespace {
-
-enum : uint8_t { ICR_TA = 1, ICR_TB = 2, ICR_ALRM = 4, ICR_SP = 8, ICR_FLG = 16 };
-enum : uint8_t { CR_START = 1, CR_RUNMODE = 8, CR_LOAD = 16, CRB_ALARM = 0x80 };
 
 CiaState& cia_of(Machine* m, int cia) { return cia ? m->cia_b : m->cia_a; }
 
@@ -22,7 +20,7 @@ CiaState& cia_of(Machine* m, int cia) { return cia ? m->cia_b : m->cia_a; }
 // pending at the moment something changes.
 void raise_if_enabled(Machine* m, int cia) {
     CiaState& c = cia_of(m, cia);
-    if (c.icr & c.icr_mask & 0x1F) custom_set_intreq(m, cia ? 0x2000 : 0x0008);
+    if (c.icr & c.icr_mask & CIA_ICR_SOURCES) custom_set_intreq(m, cia ? INT_EXTER : INT_PORTS);
 }
 
 // Counts n ticks down a timer; returns its underflows. A counter of 0
@@ -34,8 +32,8 @@ uint64_t count_down(uint16_t& counter, uint16_t latch, uint8_t& cr, uint64_t n) 
         return 0;
     }
     counter = latch;
-    if (cr & CR_RUNMODE) {  // one-shot: stop, the rest of the ticks is dropped
-        cr &= uint8_t(~CR_START);
+    if (cr & CIA_CR_RUNMODE) {  // one-shot: stop, the rest of the ticks is dropped
+        cr &= uint8_t(~CIA_CR_START);
         return 1;
     }
     n -= c;
@@ -62,10 +60,10 @@ uint8_t prb_out(const CiaState& c) { return uint8_t(~c.ddrb | c.prb); }
 
 void write_timer_hi(uint16_t& latch, uint16_t& counter, uint8_t& cr, uint32_t v) {
     latch = uint16_t((latch & 0xFF) | (v & 0xFF) << 8);
-    if (!(cr & CR_START)) counter = latch;
-    if (cr & CR_RUNMODE) {
+    if (!(cr & CIA_CR_START)) counter = latch;
+    if (cr & CIA_CR_RUNMODE) {
         counter = latch;
-        cr |= CR_START;
+        cr |= CIA_CR_START;
     }
 }
 
@@ -73,8 +71,8 @@ void write_timer_hi(uint16_t& latch, uint16_t& counter, uint8_t& cr, uint32_t v)
 // underflows, or `due` if that is sooner. Timer B counting timer A's
 // underflows can only underflow together with timer A.
 uint32_t due_ticks(const CiaState& c, uint64_t due) {
-    if (c.cra & CR_START) due = std::min<uint64_t>(due, c.ta ? c.ta : 65536);
-    if ((c.crb & CR_START) && !(c.crb & 0x60)) due = std::min<uint64_t>(due, c.tb ? c.tb : 65536);
+    if (c.cra & CIA_CR_START) due = std::min<uint64_t>(due, c.ta ? c.ta : 65536);
+    if ((c.crb & CIA_CR_START) && !(c.crb & CIA_CRB_INMODE)) due = std::min<uint64_t>(due, c.tb ? c.tb : 65536);
     return uint32_t(due);
 }
 
@@ -84,34 +82,34 @@ uint32_t cia_read(Machine* m, int cia, int reg) {
     cia_sync(m);
     CiaState& c = cia_of(m, cia);
     switch (reg & 15) {
-    case 0:
+    case CIA_PRA:
         if (cia == 0) return (port_a_input(m) & ~c.ddra & 0xFF) | (c.pra & c.ddra);
         return uint8_t(~c.ddra | c.pra);
-    case 1: return prb_out(c);
-    case 2: return c.ddra;
-    case 3: return c.ddrb;
-    case 4: return c.ta & 0xFF;
-    case 5: return c.ta >> 8;
-    case 6: return c.tb & 0xFF;
-    case 7: return c.tb >> 8;
-    case 8: {
+    case CIA_PRB: return prb_out(c);
+    case CIA_DDRA: return c.ddra;
+    case CIA_DDRB: return c.ddrb;
+    case CIA_TALO: return c.ta & 0xFF;
+    case CIA_TAHI: return c.ta >> 8;
+    case CIA_TBLO: return c.tb & 0xFF;
+    case CIA_TBHI: return c.tb >> 8;
+    case CIA_TODLO: {
         uint8_t v = pick(c.tod_latched ? c.tod_latch : c.tod, 0);
         c.tod_latched = 0;
         return v;
     }
-    case 9: return pick(c.tod_latched ? c.tod_latch : c.tod, 1);
-    case 10:
+    case CIA_TODMID: return pick(c.tod_latched ? c.tod_latch : c.tod, 1);
+    case CIA_TODHI:
         c.tod_latch = c.tod;
         c.tod_latched = 1;
         return pick(c.tod, 2);
-    case 11: return 0xFF;
-    case 12: return c.sdr;
-    case 13: {
-        uint32_t v = c.icr | ((c.icr & c.icr_mask & 0x1F) ? 0x80 : 0);
+    case CIA_UNUSED: return 0xFF;
+    case CIA_SDR: return c.sdr;
+    case CIA_ICR: {
+        uint32_t v = c.icr | ((c.icr & c.icr_mask & CIA_ICR_SOURCES) ? CIA_ICR_IR : 0);
         c.icr = 0;
         return v;
     }
-    case 14: return c.cra;
+    case CIA_CRA: return c.cra;
     default: return c.crb;
     }
 }
@@ -121,25 +119,25 @@ void cia_write(Machine* m, int cia, int reg, uint32_t value) {
     CiaState& c = cia_of(m, cia);
     uint8_t v = uint8_t(value);
     switch (reg & 15) {
-    case 0: c.pra = v; break;
-    case 1:
-    case 3: {
+    case CIA_PRA: c.pra = v; break;
+    case CIA_PRB:
+    case CIA_DDRB: {
         uint8_t before = prb_out(c);
-        (reg == 1 ? c.prb : c.ddrb) = v;
+        ((reg & 15) == CIA_PRB ? c.prb : c.ddrb) = v;
         uint8_t after = prb_out(c);
         if (cia == 1 && after != before) disk_prb_changed(m, before, after);
         break;
     }
-    case 2: c.ddra = v; break;
-    case 4: c.ta_latch = uint16_t((c.ta_latch & 0xFF00) | v); break;
-    case 5: write_timer_hi(c.ta_latch, c.ta, c.cra, v); break;
-    case 6: c.tb_latch = uint16_t((c.tb_latch & 0xFF00) | v); break;
-    case 7: write_timer_hi(c.tb_latch, c.tb, c.crb, v); break;
-    case 8:
-    case 9:
-    case 10: {
-        int byte = reg - 8;
-        if (c.crb & CRB_ALARM) {
+    case CIA_DDRA: c.ddra = v; break;
+    case CIA_TALO: c.ta_latch = uint16_t((c.ta_latch & 0xFF00) | v); break;
+    case CIA_TAHI: write_timer_hi(c.ta_latch, c.ta, c.cra, v); break;
+    case CIA_TBLO: c.tb_latch = uint16_t((c.tb_latch & 0xFF00) | v); break;
+    case CIA_TBHI: write_timer_hi(c.tb_latch, c.tb, c.crb, v); break;
+    case CIA_TODLO:
+    case CIA_TODMID:
+    case CIA_TODHI: {
+        int byte = (reg & 15) - CIA_TODLO;
+        if (c.crb & CIA_CRB_ALARM) {
             c.alarm = put(c.alarm, byte, v);
         } else {
             c.tod = put(c.tod, byte, v);
@@ -148,20 +146,20 @@ void cia_write(Machine* m, int cia, int reg, uint32_t value) {
         }
         break;
     }
-    case 11: break;
-    case 12: c.sdr = v; break;
-    case 13:
-        if (v & 0x80) c.icr_mask |= v & 0x1F;
-        else c.icr_mask &= uint8_t(~(v & 0x1F));
+    case CIA_UNUSED: break;
+    case CIA_SDR: c.sdr = v; break;
+    case CIA_ICR:
+        if (v & CIA_ICR_SETCLR) c.icr_mask |= v & CIA_ICR_SOURCES;
+        else c.icr_mask &= uint8_t(~(v & CIA_ICR_SOURCES));
         raise_if_enabled(m, cia);
         break;
-    case 14:
-        if (v & CR_LOAD) c.ta = c.ta_latch;
-        c.cra = v & uint8_t(~CR_LOAD);
+    case CIA_CRA:
+        if (v & CIA_CR_LOAD) c.ta = c.ta_latch;
+        c.cra = v & uint8_t(~CIA_CR_LOAD);
         break;
     default:
-        if (v & CR_LOAD) c.tb = c.tb_latch;
-        c.crb = v & uint8_t(~CR_LOAD);
+        if (v & CIA_CR_LOAD) c.tb = c.tb_latch;
+        c.crb = v & uint8_t(~CIA_CR_LOAD);
         break;
     }
     cia_sync(m);  // the write may have started or reloaded a timer
@@ -191,17 +189,17 @@ void cia_sync(Machine* m) {
 void cia_timers(Machine* m, int cia, uint64_t n) {
     CiaState& c = cia_of(m, cia);
     uint64_t ua = 0, ub = 0;
-    if (c.cra & CR_START) ua = count_down(c.ta, c.ta_latch, c.cra, n);
-    if (ua) c.icr |= ICR_TA;
-    if (c.crb & CR_START) {
+    if (c.cra & CIA_CR_START) ua = count_down(c.ta, c.ta_latch, c.cra, n);
+    if (ua) c.icr |= CIA_ICR_TA;
+    if (c.crb & CIA_CR_START) {
         uint64_t k = 0;
-        switch (c.crb & 0x60) {
-        case 0x00: k = n; break;
-        case 0x40: k = ua; break;
+        switch (c.crb & CIA_CRB_INMODE) {
+        case 0: k = n; break;
+        case CIA_CRB_INMODE_TA: k = ua; break;
         default: break;  // the CNT pin: nothing drives it
         }
         if (k) ub = count_down(c.tb, c.tb_latch, c.crb, k);
-        if (ub) c.icr |= ICR_TB;
+        if (ub) c.icr |= CIA_ICR_TB;
     }
     if (ua || ub) raise_if_enabled(m, cia);
 }
@@ -211,7 +209,7 @@ void cia_tod_tick(Machine* m, int cia) {
     if (c.tod_halted) return;
     c.tod = (c.tod + 1) & 0xFFFFFF;
     if (c.tod == c.alarm) {
-        c.icr |= ICR_ALRM;
+        c.icr |= CIA_ICR_ALRM;
         raise_if_enabled(m, cia);
     }
 }
@@ -222,12 +220,12 @@ void cia_frame(Machine* m) {
     m->key_head = (m->key_head + 1) & 63;
     // The keyboard sends each bit inverted, bit 7 (the release flag) last.
     m->cia_a.sdr = uint8_t(~(entry << 1 | entry >> 7));
-    m->cia_a.icr |= ICR_SP;
+    m->cia_a.icr |= CIA_ICR_SP;
     raise_if_enabled(m, 0);
 }
 
 void cia_flag(Machine* m) {
-    m->cia_b.icr |= ICR_FLG;
+    m->cia_b.icr |= CIA_ICR_FLG;
     raise_if_enabled(m, 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include "runtime/amiga.h"
 #include "runtime/chipset/custom.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool same_masked_line(const CopperState& c, int line) {
 void execute(Machine* m, CopperState& c, int line) {
     if (!(c.ir1 & 1)) {
         uint32_t reg = c.ir1 & 0x1FE;
-        if (reg < 0x40 || (reg < 0x80 && !c.danger)) {
+        if (reg < BLTCON0 || (reg < COP1LCH && !c.danger)) {
             amiga_log_once(m, 0x70000000 | reg, "copper stopped on a MOVE to 0x%03X", reg);
             c.cop_state = COPPER_STOPPED;  // the next pass moves the position on
             return;
@@ -57,7 +58,7 @@ void copper_restart(Machine* m, int which) {
 
 int copper_next_slot(const Machine* m, int line) {
     const CopperState& c = m->copper;
-    if ((m->paula.dmacon & 0x0280) != 0x0280 || c.cop_state == COPPER_STOPPED) return -1;
+    if (!custom_dma_on(m->paula.dmacon, DMACON_COPEN) || c.cop_state == COPPER_STOPPED) return -1;
     if (c.cop_state != COPPER_WAITING) return c.cop_hpos;
     if (!same_masked_line(c, line)) return -1;
     CopperState probe = c;
@@ -68,7 +69,7 @@ int copper_next_slot(const Machine* m, int line) {
 
 void copper_run(Machine* m, int line, int target) {
     CopperState& c = m->copper;
-    if ((m->paula.dmacon & 0x0280) != 0x0280) {
+    if (!custom_dma_on(m->paula.dmacon, DMACON_COPEN)) {
         if (c.cop_hpos < target) c.cop_hpos = target;
         return;
     }

@@ -6,6 +6,7 @@
 #include "runtime/chipset/custom.h"
 
 #include "runtime/chipset/cia.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/game.h"
 #include "runtime/interp.h"
 #include "runtime/sched.h"
@@ -17,7 +18,7 @@ constexpr uint32_t LOG_WRITE = 0x60000000;
 
 // Set/clear registers: bit 15 chooses between OR-ing in and clearing.
 uint16_t set_clear(uint16_t reg, uint32_t v, uint32_t set_mask) {
-    if (v & 0x8000) return uint16_t(reg | (v & set_mask));
+    if (v & CUSTOM_SETCLR) return uint16_t(reg | (v & set_mask));
     return uint16_t(reg & ~v);
 }
 
@@ -35,7 +36,7 @@ uint32_t joy_encode(uint8_t j) {
 }
 
 uint32_t& blit_pointer(Machine* m, uint32_t reg) {
-    switch ((reg - 0x48) >> 2) {
+    switch ((reg - BLTCPTH) >> 2) {
     case 0: return m->blit.bltcpt;
     case 1: return m->blit.bltbpt;
     case 2: return m->blit.bltapt;
@@ -48,7 +49,7 @@ void ignored(Machine* m, uint32_t reg) {
 }
 
 bool is_display(uint32_t reg) {
-    return (reg >= 0x08E && reg <= 0x094) || (reg >= 0x0E0 && reg <= 0x1BE);
+    return (reg >= DIWSTRT && reg <= DDFSTOP) || (reg >= BPL1PTH && reg <= COLOR31);
 }
 
 }  // namespace
@@ -56,39 +57,39 @@ bool is_display(uint32_t reg) {
 uint32_t custom_read(Machine* m, uint32_t reg) {
     PaulaState& p = m->paula;
     switch (reg) {
-    case 0x002: return (p.dmacon & 0x07FF) | (m->blit.blit_zero ? 0x2000 : 0);
-    case 0x004: {
+    case DMACONR: return (p.dmacon & DMACON_WRITABLE) | (m->blit.blit_zero ? DMACON_BZERO : 0);
+    case VPOSR: {
         int line = sched_line(m, amiga_now(m));
-        return (m->denise.lof_toggle ? 0 : 0x8000) | (line >> 8 & 1);
+        return (m->denise.lof_toggle ? 0 : VPOSR_LOF) | (line >> 8 & 1);
     }
-    case 0x006: {
+    case VHPOSR: {
         uint64_t now = amiga_now(m);
         return uint32_t(sched_line(m, now) & 0xFF) << 8 | (sched_hpos(m, now) & 0xFF);
     }
-    case 0x00A:
+    case JOY0DAT:
         if (game_def.joysticks > 1) return joy_encode(p.joy[0]);
         return uint32_t(p.mouse_y) << 8 | p.mouse_x;
-    case 0x00C: return joy_encode(p.joy[1]);
-    case 0x00E:
+    case JOY1DAT: return joy_encode(p.joy[1]);
+    case CLXDAT:
         amiga_log_once(m, LOG_READ | reg, "collision detection is not emulated (CLXDAT read)");
         return 0x8000;
-    case 0x010: return p.adkcon;
-    case 0x012:
-    case 0x014: return 0;
-    case 0x016: {
+    case ADKCONR: return p.adkcon;
+    case POT0DAT:
+    case POT1DAT: return 0;
+    case POTGOR: {
         uint32_t v = 0x5500;
         if (p.mouse_right || (p.joy[0] & 0x20)) v &= ~0x0400u;
         if (p.joy[1] & 0x20) v &= ~0x4000u;
         return v;
     }
-    case 0x018: return 0x3000;
-    case 0x01A: return 0;
-    case 0x01C: return p.intena;
-    case 0x01E: return p.intreq;
-    case 0x07C: return 0xFFFF;
-    case 0x088:
-    case 0x08A:
-        copper_restart(m, reg == 0x088 ? 1 : 2);
+    case SERDATR: return 0x3000;
+    case DSKBYTR: return 0;
+    case INTENAR: return p.intena;
+    case INTREQR: return p.intreq;
+    case DENISEID: return 0xFFFF;
+    case COPJMP1:
+    case COPJMP2:
+        copper_restart(m, reg == COPJMP1 ? 1 : 2);
         return 0;
     default:
         amiga_log_once(m, LOG_READ | reg, "read of write-only custom register 0x%03X", reg);
@@ -106,60 +107,60 @@ void custom_write(Machine* m, uint32_t reg, uint32_t value, int from_copper) {
         denise_write(m, reg, v);
         return;
     }
-    if (reg >= 0x0A0 && reg <= 0x0DA) {
-        paula_audio_write(m, int((reg - 0x0A0) >> 4), int(reg & 0xF), v);
+    if (reg >= AUD0LCH && reg <= AUD3DAT) {
+        paula_audio_write(m, int((reg - AUD0LCH) / AUD_STRIDE), int(reg % AUD_STRIDE), v);
         return;
     }
     switch (reg) {
-    case 0x020:
-    case 0x022:
-    case 0x024:
-    case 0x07E: disk_write_reg(m, reg, v); break;
-    case 0x02A:
-    case 0x02C: amiga_log_once(m, LOG_WRITE | reg, "beam position write 0x%03X ignored", reg); break;
-    case 0x02E: m->copper.danger = uint8_t(v >> 1 & 1); break;
-    case 0x030:
-    case 0x032: amiga_log_once(m, LOG_WRITE | reg, "serial port write 0x%03X ignored", reg); break;
-    case 0x034: p.potgo = uint16_t(v); break;
-    case 0x036: amiga_log_once(m, LOG_WRITE | reg, "JOYTEST write ignored"); break;
-    case 0x040: m->blit.bltcon0 = uint16_t(v); break;
-    case 0x042: m->blit.bltcon1 = uint16_t(v); break;
-    case 0x044: m->blit.bltafwm = uint16_t(v); break;
-    case 0x046: m->blit.bltalwm = uint16_t(v); break;
-    case 0x048: case 0x04A: case 0x04C: case 0x04E:
-    case 0x050: case 0x052: case 0x054: case 0x056:
+    case DSKPTH:
+    case DSKPTL:
+    case DSKLEN:
+    case DSKSYNC: disk_write_reg(m, reg, v); break;
+    case VPOSW:
+    case VHPOSW: amiga_log_once(m, LOG_WRITE | reg, "beam position write 0x%03X ignored", reg); break;
+    case COPCON: m->copper.danger = (v & COPCON_CDANG) ? 1 : 0; break;
+    case SERDAT:
+    case SERPER: amiga_log_once(m, LOG_WRITE | reg, "serial port write 0x%03X ignored", reg); break;
+    case POTGO: p.potgo = uint16_t(v); break;
+    case JOYTEST: amiga_log_once(m, LOG_WRITE | reg, "JOYTEST write ignored"); break;
+    case BLTCON0: m->blit.bltcon0 = uint16_t(v); break;
+    case BLTCON1: m->blit.bltcon1 = uint16_t(v); break;
+    case BLTAFWM: m->blit.bltafwm = uint16_t(v); break;
+    case BLTALWM: m->blit.bltalwm = uint16_t(v); break;
+    case BLTCPTH: case BLTCPTL: case BLTBPTH: case BLTBPTL:
+    case BLTAPTH: case BLTAPTL: case BLTDPTH: case BLTDPTL:
         set_pointer_word(blit_pointer(m, reg), !(reg & 2), v);
         break;
-    case 0x058: blit_start(m, v); break;
-    case 0x060: m->blit.bltcmod = uint16_t(v & 0xFFFE); break;
-    case 0x062: m->blit.bltbmod = uint16_t(v & 0xFFFE); break;
-    case 0x064: m->blit.bltamod = uint16_t(v & 0xFFFE); break;
-    case 0x066: m->blit.bltdmod = uint16_t(v & 0xFFFE); break;
-    case 0x070: m->blit.bltcdat = uint16_t(v); break;
-    case 0x072: m->blit.bltbdat = uint16_t(v); break;
-    case 0x074: m->blit.bltadat = uint16_t(v); break;
-    case 0x080:
-    case 0x082: set_pointer_word(m->copper.cop1lc, reg == 0x080, v); break;
-    case 0x084:
-    case 0x086: set_pointer_word(m->copper.cop2lc, reg == 0x084, v); break;
-    case 0x088:
-    case 0x08A: copper_restart(m, reg == 0x088 ? 1 : 2); break;
-    case 0x08C:
-    case 0x098: break;  // COPINS, CLXCON: nothing to do, nothing worth saying
-    case 0x096: {
+    case BLTSIZE: blit_start(m, v); break;
+    case BLTCMOD: m->blit.bltcmod = uint16_t(v & 0xFFFE); break;
+    case BLTBMOD: m->blit.bltbmod = uint16_t(v & 0xFFFE); break;
+    case BLTAMOD: m->blit.bltamod = uint16_t(v & 0xFFFE); break;
+    case BLTDMOD: m->blit.bltdmod = uint16_t(v & 0xFFFE); break;
+    case BLTCDAT: m->blit.bltcdat = uint16_t(v); break;
+    case BLTBDAT: m->blit.bltbdat = uint16_t(v); break;
+    case BLTADAT: m->blit.bltadat = uint16_t(v); break;
+    case COP1LCH:
+    case COP1LCL: set_pointer_word(m->copper.cop1lc, reg == COP1LCH, v); break;
+    case COP2LCH:
+    case COP2LCL: set_pointer_word(m->copper.cop2lc, reg == COP2LCH, v); break;
+    case COPJMP1:
+    case COPJMP2: copper_restart(m, reg == COPJMP1 ? 1 : 2); break;
+    case COPINS:
+    case CLXCON: break;  // COPINS, CLXCON: nothing to do, nothing worth saying
+    case DMACON: {
         uint32_t old = p.dmacon;
-        p.dmacon = set_clear(p.dmacon, v, 0x07FF) & 0x07FF;
+        p.dmacon = set_clear(p.dmacon, v, DMACON_WRITABLE) & DMACON_WRITABLE;
         paula_dmacon_changed(m, old);
         break;
     }
-    case 0x09A: p.intena = set_clear(p.intena, v, 0x7FFF); break;
-    case 0x09C:
-        p.intreq = set_clear(p.intreq, v, 0x7FFF);
+    case INTENA: p.intena = set_clear(p.intena, v, INT_WRITABLE); break;
+    case INTREQ:
+        p.intreq = set_clear(p.intreq, v, INT_WRITABLE);
         // The CIA lines are levels: a handler cannot clear them while the
         // CIA still asserts them.
-        if (!(v & 0x8000)) cia_reassert(m);
+        if (!(v & INT_SETCLR)) cia_reassert(m);
         break;
-    case 0x09E: p.adkcon = set_clear(p.adkcon, v, 0x7FFF); break;
+    case ADKCON: p.adkcon = set_clear(p.adkcon, v, INT_WRITABLE); break;
     default: ignored(m, reg); break;
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runtime/amiga.h"
+#include "runtime/chipset/regs.h"
 
 // reg is the register offset (0x000-0x1FE, even).
 uint32_t custom_read(Machine* m, uint32_t reg);
@@ -16,12 +17,12 @@ inline constexpr uint8_t custom_level_of_bit[14] = {1, 1, 1, 2, 3, 3, 3, 4, 4, 4
 // The pending interrupt level, 0-6. Asked before every instruction.
 inline int custom_ipl(const Machine* m) {
     uint32_t en = m->paula.intena;
-    uint32_t p = en & m->paula.intreq & 0x3FFF;
-    if (!p || !(en & 0x4000)) return 0;
+    uint32_t p = en & m->paula.intreq & INT_SOURCES;
+    if (!p || !(en & INT_INTEN)) return 0;
     return custom_level_of_bit[31 - __builtin_clz(p)];
 }
 
 // Raises interrupt requests; every chip unit goes through here.
 inline void custom_set_intreq(Machine* m, uint32_t bits) {
-    m->paula.intreq = uint16_t(m->paula.intreq | (bits & 0x7FFF));
+    m->paula.intreq = uint16_t(m->paula.intreq | (bits & INT_WRITABLE));
 }

@@ -8,6 +8,7 @@
 #include "runtime/amiga.h"
 #include "runtime/chipset/cia.h"
 #include "runtime/chipset/custom.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/game.h"
 #include "runtime/interp.h"
 #include "runtime/mem.h"
@@ -39,18 +40,18 @@ inline const uint8_t* drive_image(const Machine* m, int d) {
 void disk_write_reg(Machine* m, uint32_t reg, uint32_t value) {
     FloppyState& f = m->floppy;
     switch (reg) {
-    case 0x020: f.dskpt = (f.dskpt & 0xFFFF) | (value & 0x1F) << 16; break;
-    case 0x022: f.dskpt = (f.dskpt & 0x1F0000) | (value & 0xFFFE); break;
-    case 0x024:
+    case DSKPTH: f.dskpt = (f.dskpt & 0xFFFF) | (value & 0x1F) << 16; break;
+    case DSKPTL: f.dskpt = (f.dskpt & 0x1F0000) | (value & 0xFFFE); break;
+    case DSKLEN:
         // A transfer starts only on the second write with bit 15 set.
-        if ((value & 0x8000) && (f.dsklen & 0x8000)) {
+        if ((value & DSKLEN_DMAEN) && (f.dsklen & DSKLEN_DMAEN)) {
             disk_dma(m, value);
-            f.dsklen = uint16_t(value & 0x7FFF);
+            f.dsklen = uint16_t(value & ~DSKLEN_DMAEN);
         } else {
             f.dsklen = uint16_t(value);
         }
         break;
-    case 0x07E: f.dsksync = uint16_t(value); break;
+    case DSKSYNC: f.dsksync = uint16_t(value); break;
     default: break;
     }
 }
@@ -111,11 +112,11 @@ void disk_line(Machine* m) {
 void disk_dma(Machine* m, uint32_t dsklen) {
     FloppyState& f = m->floppy;
     const PaulaState& p = m->paula;
-    if (dsklen & 0x4000) {
+    if (dsklen & DSKLEN_WRITE) {
         amiga_fatal(m, "hardware disk DMA write (DSKLEN 0x%04X) is not implemented", dsklen & 0xFFFF);
         return;
     }
-    if ((p.dmacon & 0x0210) != 0x0210) {
+    if (!custom_dma_on(p.dmacon, DMACON_DSKEN)) {
         amiga_fatal(m, "disk DMA started with DMACON 0x%04X: DMAEN or DSKEN off", unsigned(p.dmacon));
         return;
     }
@@ -139,7 +140,7 @@ void disk_dma(Machine* m, uint32_t dsklen) {
         amiga_fatal(m, "disk DMA from DF%d with its motor off", d);
         return;
     }
-    if (!(p.adkcon & 0x0100))
+    if (!(p.adkcon & ADKCON_FAST))
         amiga_log_once(m, 0xD2000000, "disk DMA with ADKCON FAST clear; read as MFM");
 
     int head = (lines & PRB_SIDE) ? 0 : 1;
@@ -147,7 +148,7 @@ void disk_dma(Machine* m, uint32_t dsklen) {
     uint16_t words[DISK_TRACK_WORDS];
     disk_mfm_track(image, track, words);
     uint32_t pos = uint32_t(amiga_now(m) / DISK_WORD_CYCLES % DISK_TRACK_WORDS);
-    if (p.adkcon & 0x0400) {
+    if (p.adkcon & ADKCON_WORDSYNC) {
         uint32_t i = 0;
         while (i < uint32_t(DISK_TRACK_WORDS) && words[pos] != f.dsksync) {
             i++;
@@ -158,9 +159,9 @@ void disk_dma(Machine* m, uint32_t dsklen) {
             return;
         }
         pos = pos + 1 == uint32_t(DISK_TRACK_WORDS) ? 0 : pos + 1;
-        custom_set_intreq(m, 0x1000);  // DSKSYN
+        custom_set_intreq(m, INT_DSKSYN);
     }
-    uint32_t n = dsklen & 0x3FFF;
+    uint32_t n = dsklen & DSKLEN_WORDS;
     m->access_count++;
     int role = m->drive_role[d];
     amiga_logf(m, "disk DMA: DF%d=%s cylinder %d head %d +%u words -> RAM 0x%06X", d,
@@ -176,5 +177,5 @@ void disk_dma(Machine* m, uint32_t dsklen) {
         left -= run;
     }
     f.dskpt = a & 0x1FFFFE;
-    custom_set_intreq(m, 0x0002);  // DSKBLK
+    custom_set_intreq(m, INT_DSKBLK);
 }

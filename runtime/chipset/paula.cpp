@@ -9,6 +9,7 @@
 
 #include "runtime/amiga.h"
 #include "runtime/chipset/custom.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -16,7 +17,6 @@ namespace {
 constexpr uint32_t OUT_RATE = 48000;
 constexpr uint32_t CCK_RATE = 3546895;      // PAL colour clocks a second
 constexpr uint32_t ACC_LIMIT = CCK_RATE - 1;
-constexpr uint32_t INT_AUD0 = 0x0080;
 constexpr uint32_t LOG_CPU_DAT = 0xB0000000;
 constexpr int64_t LP_STAGE1 = 30288;        // of 65,536: the gap closed per frame
 constexpr int64_t LP_STAGE2 = 57793;
@@ -137,12 +137,12 @@ void paula_fetch(Machine* m, int channel) {
 void paula_audio_write(Machine* m, int channel, int reg, uint32_t value) {
     PaulaChannel& c = m->paula.aud[channel & 3];
     switch (reg) {
-    case 0: c.aud_lc = (c.aud_lc & 0xFFFF) | (value & 0x1F) << 16; break;
-    case 2: c.aud_lc = (c.aud_lc & 0x1F0000) | (value & 0xFFFE); break;
-    case 4: c.aud_len = uint16_t(value); break;
-    case 6: c.aud_per = uint16_t(value); break;
-    case 8: c.aud_vol = uint16_t(value & 0x7F); break;
-    case 10:
+    case AUD_LCH: c.aud_lc = (c.aud_lc & 0xFFFF) | (value & 0x1F) << 16; break;
+    case AUD_LCL: c.aud_lc = (c.aud_lc & 0x1F0000) | (value & 0xFFFE); break;
+    case AUD_LEN: c.aud_len = uint16_t(value); break;
+    case AUD_PER: c.aud_per = uint16_t(value); break;
+    case AUD_VOL: c.aud_vol = uint16_t(value & 0x7F); break;
+    case AUD_DAT:
         c.aud_dat = uint16_t(value);
         if (!c.aud_on)
             amiga_log_once(m, LOG_CPU_DAT, "audio written by the CPU (AUDxDAT), not emulated");
@@ -156,8 +156,8 @@ void paula_audio_write(Machine* m, int channel, int reg, uint32_t value) {
 // stops being true; channels that stay enabled are not disturbed.
 void paula_dmacon_changed(Machine* m, uint32_t old_dmacon) {
     uint32_t now = m->paula.dmacon;
-    uint32_t was_on = old_dmacon & 0x200 ? old_dmacon & 0xF : 0;
-    uint32_t is_on = now & 0x200 ? now & 0xF : 0;
+    uint32_t was_on = old_dmacon & DMACON_DMAEN ? old_dmacon & DMACON_AUDEN : 0;
+    uint32_t is_on = now & DMACON_DMAEN ? now & DMACON_AUDEN : 0;
     for (int ch = 0; ch < 4; ch++) {
         uint32_t bit = 1u << ch;
         if ((is_on & bit) && !(was_on & bit)) channel_start(m, ch);

@@ -61,7 +61,7 @@ struct PaulaState {
 };
 
 // The audio unit's entry points, called by the register file and the
-// scheduler.
+// scheduler. reg is the offset within the channel's block (AUD_LCH ...).
 void paula_audio_write(Machine* m, int channel, int reg, uint32_t value);
 void paula_dmacon_changed(Machine* m, uint32_t old_dmacon);
 void paula_audio_run(Machine* m, uint32_t ticks);

@@ -5,21 +5,16 @@
 
 #include "machine_fixture.h"
 #include "runtime/chipset/custom.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/mem.h"
 
-enum : uint32_t {
-    DMACONR = 0x002, BLTCON0 = 0x040, BLTCON1 = 0x042, BLTAFWM = 0x044, BLTALWM = 0x046,
-    BLTCPT = 0x048, BLTBPT = 0x04C, BLTAPT = 0x050, BLTDPT = 0x054, BLTSIZE = 0x058,
-    BLTCMOD = 0x060, BLTBMOD = 0x062, BLTAMOD = 0x064, BLTDMOD = 0x066,
-    BLTCDAT = 0x070, BLTBDAT = 0x072, BLTADAT = 0x074,
-};
 constexpr uint32_t SRC = 0x1000, DST = 0x2000;
 
 class BlitTest : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        m->paula.dmacon = 0x0240;  // master and blitter DMA on
+        m->paula.dmacon = DMACON_DMAEN | DMACON_BLTEN;
         reg(BLTAFWM, 0xFFFF);
         reg(BLTALWM, 0xFFFF);
     }

@@ -34,10 +34,10 @@ protected:
         reg(BLTBMOD, uint32_t(4 * min));
         reg(BLTCMOD, ROW);
         reg(BLTDMOD, ROW);
-        reg(BLTAPT + 2, uint32_t(err) & 0xFFFF);
+        reg(BLTAPTL, uint32_t(err) & 0xFFFF);
         uint32_t start = plane + uint32_t(l.y0) * ROW + uint32_t(l.x0 >> 4) * 2;
-        ptr(BLTCPT, start);
-        ptr(BLTDPT, start);
+        ptr(BLTCPTH, start);
+        ptr(BLTDPTH, start);
         return uint32_t(maj + 1);
     }
     void draw(const Line& l, uint32_t lf, bool sing, uint32_t plane = PLANE, uint16_t texture = 0xFFFF,

@@ -57,9 +57,9 @@ TEST_F(BlitTest, AreaBlitsCopyShiftMaskAndKeepTheShifterHistory) {
         reg(BLTAMOD, c.amod);
         reg(BLTBMOD, c.bmod);
         reg(BLTDMOD, c.dmod);
-        ptr(BLTAPT, c.desc_from_end ? src_end : SRC);
-        ptr(BLTBPT, c.desc_from_end ? src_end : SRC);
-        ptr(BLTDPT, c.desc_from_end ? dst_end : DST);
+        ptr(BLTAPTH, c.desc_from_end ? src_end : SRC);
+        ptr(BLTBPTH, c.desc_from_end ? src_end : SRC);
+        ptr(BLTDPTH, c.desc_from_end ? dst_end : DST);
         reg(BLTSIZE, c.size);
         EXPECT_EQ(get(DST, c.want.size()), c.want);
     }
@@ -70,8 +70,8 @@ TEST_F(BlitTest, PointersAndDataRegistersAreLeftAsAfterTheLastWord) {
     reg(BLTCON0, 0x49F0);
     reg(BLTAMOD, 2);
     reg(BLTDMOD, 0xFFFC);  // -4: rows overlap
-    ptr(BLTAPT, SRC);
-    ptr(BLTDPT, DST);
+    ptr(BLTAPTH, SRC);
+    ptr(BLTDPTH, DST);
     reg(BLTSIZE, 2 << 6 | 2);
     EXPECT_EQ(m->blit.bltapt, SRC + 12);  // the modulo follows the last row too
     EXPECT_EQ(m->blit.bltdpt, DST);  // +4 -4 +4 -4
@@ -101,7 +101,7 @@ TEST_F(BlitTest, FillModes) {
         reg(BLTCON0, 0x01F0);  // D only, D = A from BLTADAT
         reg(BLTCON1, c.con1);
         reg(BLTADAT, c.in);
-        ptr(BLTDPT, DST);
+        ptr(BLTDPTH, DST);
         reg(BLTSIZE, 1 << 6 | 1);
         EXPECT_EQ(mem_chip16(m, DST), c.want);
     }
@@ -110,8 +110,8 @@ TEST_F(BlitTest, FillModes) {
     put(SRC, {0x0000, 0x0000, 0x0000, 0x0010});
     reg(BLTCON0, 0x09F0);
     reg(BLTCON1, 0x000A);
-    ptr(BLTAPT, SRC + 6);
-    ptr(BLTDPT, DST + 6);
+    ptr(BLTAPTH, SRC + 6);
+    ptr(BLTDPTH, DST + 6);
     reg(BLTSIZE, 2 << 6 | 2);
     EXPECT_EQ(get(DST, 4), (std::vector<uint16_t>{0x0000, 0x0000, 0xFFFF, 0xFFF0}));
 }
@@ -131,10 +131,10 @@ TEST_F(BlitTest, EveryMintermCombinesTheThreeSources) {
         }
         reg(BLTCON0, 0x0F00 | lf);
         reg(BLTCON1, 0);
-        ptr(BLTAPT, SRC);
-        ptr(BLTBPT, SRC + 2);
-        ptr(BLTCPT, SRC + 4);
-        ptr(BLTDPT, DST);
+        ptr(BLTAPTH, SRC);
+        ptr(BLTBPTH, SRC + 2);
+        ptr(BLTCPTH, SRC + 4);
+        ptr(BLTDPTH, DST);
         reg(BLTSIZE, 1 << 6 | 1);
         ASSERT_EQ(mem_chip16(m, DST), want) << "LF " << lf;
         ASSERT_EQ(blit_minterm(lf, a, b, c), want) << "LF " << lf << " (line mode)";
@@ -145,10 +145,10 @@ TEST_F(BlitTest, EveryMintermCombinesTheThreeSources) {
 // written or not, the BLIT request raised and taken at level 3.
 TEST_F(BlitTest, BlitIsDoneAtOnceWithZeroFlagAndInterrupt) {
     put(DST, {0x1234});
-    m->paula.intena = 0x4040;
+    m->paula.intena = INT_INTEN | INT_BLIT;
     reg(BLTCON0, 0x00F0);  // no channel at all: D = BLTADAT, not written
     reg(BLTADAT, 0x0100);
-    ptr(BLTDPT, DST);
+    ptr(BLTDPTH, DST);
     reg(BLTSIZE, 1 << 6 | 1);
     EXPECT_EQ(dmaconr() & 0x6000, 0u);  // not busy, a result was non-zero
     EXPECT_EQ(mem_chip16(m, DST), 0x1234u);  // nothing written
@@ -168,7 +168,7 @@ TEST_F(BlitTest, BlitIsDoneAtOnceWithZeroFlagAndInterrupt) {
 TEST_F(BlitTest, SizeZeroIs1024RowsOf64Words) {
     reg(BLTCON0, 0x01F0);
     reg(BLTADAT, 0xA5A5);
-    ptr(BLTDPT, 0x10000);
+    ptr(BLTDPTH, 0x10000);
     reg(BLTSIZE, 0);
     EXPECT_EQ(mem_chip16(m, 0x10000), 0xA5A5u);
     EXPECT_EQ(mem_chip16(m, 0x2FFFE), 0xA5A5u);
@@ -181,8 +181,8 @@ TEST_F(BlitTest, SizeZeroIs1024RowsOf64Words) {
 TEST_F(BlitTest, BlitPastChipRamWraps) {
     put(0x7FFF0, {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888});
     reg(BLTCON0, 0x09F0);
-    ptr(BLTAPT, 0x7FFFC);   // reads 0x7777, 0x8888, then wraps to 0x80000 = chip 0
-    ptr(BLTDPT, 0x1FFFFC);  // writes chip 0x7FFFC, 0x7FFFE, then 0
+    ptr(BLTAPTH, 0x7FFFC);   // reads 0x7777, 0x8888, then wraps to 0x80000 = chip 0
+    ptr(BLTDPTH, 0x1FFFFC);  // writes chip 0x7FFFC, 0x7FFFE, then 0
     put(0, {0xABCD});
     reg(BLTSIZE, 1 << 6 | 3);
     EXPECT_EQ(get(0x7FFFC, 2), (std::vector<uint16_t>{0x7777, 0x8888}));
@@ -193,10 +193,10 @@ TEST_F(BlitTest, BlitPastChipRamWraps) {
 }
 
 TEST_F(BlitTest, BlitWithDmaOffIsLoggedOnceAndRuns) {
-    m->paula.dmacon = 0x0200;  // master on, blitter off
+    m->paula.dmacon = DMACON_DMAEN;  // master on, blitter off
     reg(BLTCON0, 0x01F0);
     reg(BLTADAT, 0x5A5A);
-    ptr(BLTDPT, DST);
+    ptr(BLTDPTH, DST);
     reg(BLTSIZE, 1 << 6 | 1);
     reg(BLTSIZE, 1 << 6 | 1);
     EXPECT_EQ(mem_chip16(m, DST + 2), 0x5A5Au);

@@ -3,6 +3,7 @@
 #include "machine_fixture.h"
 
 #include "runtime/chipset/cia.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/mem.h"
 #include "runtime/run.h"
 #include "runtime/sched.h"
@@ -20,10 +21,10 @@ protected:
     }
 
     // CIA-A register access through the memory map at the current cycle.
-    uint32_t read_a(int reg) { return mem_read8(m, 0xBFE001 + uint32_t(reg) * 0x100); }
-    void write_a(int reg, uint32_t v) { mem_write8(m, 0xBFE001 + uint32_t(reg) * 0x100, v); }
-    uint32_t read_b(int reg) { return mem_read8(m, 0xBFD000 + uint32_t(reg) * 0x100); }
-    void write_b(int reg, uint32_t v) { mem_write8(m, 0xBFD000 + uint32_t(reg) * 0x100, v); }
+    uint32_t read_a(int reg) { return mem_read8(m, cia_address(0, reg)); }
+    void write_a(int reg, uint32_t v) { mem_write8(m, cia_address(0, reg), v); }
+    uint32_t read_b(int reg) { return mem_read8(m, cia_address(1, reg)); }
+    void write_b(int reg, uint32_t v) { mem_write8(m, cia_address(1, reg), v); }
 };
 
 TEST_F(CiaTest, TimerCounting) {
@@ -97,23 +98,23 @@ TEST_F(CiaTest, TimerBInputModes) {
 }
 
 TEST_F(CiaTest, TimerRegisterWrites) {
-    write_a(4, 0x34);
-    write_a(5, 0x12);  // stopped: the counter takes the latch
-    EXPECT_EQ(read_a(4), 0x34u);
-    EXPECT_EQ(read_a(5), 0x12u);
+    write_a(CIA_TALO, 0x34);
+    write_a(CIA_TAHI, 0x12);  // stopped: the counter takes the latch
+    EXPECT_EQ(read_a(CIA_TALO), 0x34u);
+    EXPECT_EQ(read_a(CIA_TAHI), 0x12u);
     EXPECT_EQ(m->cia_a.cra & 1, 0);
-    write_a(14, 0x01);  // run
-    write_a(5, 0x56);   // running: only the latch changes
+    write_a(CIA_CRA, 0x01);  // run
+    write_a(CIA_TAHI, 0x56);   // running: only the latch changes
     EXPECT_EQ(m->cia_a.ta, 0x1234);
     EXPECT_EQ(m->cia_a.ta_latch, 0x5634);
-    write_a(14, 0x11);  // LOAD strobe reloads, and is not stored
+    write_a(CIA_CRA, 0x11);  // LOAD strobe reloads, and is not stored
     EXPECT_EQ(m->cia_a.ta, 0x5634);
-    EXPECT_EQ(read_a(14), 0x01u);
+    EXPECT_EQ(read_a(CIA_CRA), 0x01u);
     // One-shot: writing the high byte starts the timer from the latch.
-    write_b(15, 0x08);
-    write_b(6, 0x10);
-    write_b(7, 0x00);
-    EXPECT_EQ(read_b(15), 0x09u);
+    write_b(CIA_CRB, 0x08);
+    write_b(CIA_TBLO, 0x10);
+    write_b(CIA_TBHI, 0x00);
+    EXPECT_EQ(read_b(CIA_CRB), 0x09u);
     EXPECT_EQ(m->cia_b.tb, 0x0010);
 }
 
@@ -121,10 +122,10 @@ TEST_F(CiaTest, TimerRegisterWrites) {
 // its counter interrupts exactly at the 5th tick after.
 TEST_F(CiaTest, TimerInterruptOnTheExactEClockTick) {
     m->cycles = 1003;
-    write_a(13, 0x81);  // enable TA
-    write_a(4, 5);
-    write_a(5, 0);
-    write_a(14, 0x09);  // one-shot, start
+    write_a(CIA_ICR, 0x81);  // enable TA
+    write_a(CIA_TALO, 5);
+    write_a(CIA_TAHI, 0);
+    write_a(CIA_CRA, 0x09);  // one-shot, start
     const uint64_t tick5 = 1050;
     sched_catch_up(m, tick5 - 1);
     EXPECT_EQ(m->cia_a.icr, 0);
@@ -135,79 +136,79 @@ TEST_F(CiaTest, TimerInterruptOnTheExactEClockTick) {
     // The same through the memory map: a read at a given cycle sees the
     // timer as it stands at that cycle.
     m->cycles = tick5;
-    write_a(14, 0x01);  // continuous, from the reloaded 5
+    write_a(CIA_CRA, 0x01);  // continuous, from the reloaded 5
     m->cycles = tick5 + 29;
-    EXPECT_EQ(read_a(4), 3u);
+    EXPECT_EQ(read_a(CIA_TALO), 3u);
     m->cycles = tick5 + 30;
-    EXPECT_EQ(read_a(4), 2u);
+    EXPECT_EQ(read_a(CIA_TALO), 2u);
 }
 
 // Reads at any cycle see the counters as if every E tick had been applied
 // as it came, timer B counting timer A's underflows included.
 TEST_F(CiaTest, CountersReadAtAnyCycle) {
-    write_b(4, 3);
-    write_b(5, 0);
-    write_b(6, 5);
-    write_b(7, 0);
-    write_b(15, 0x41);
-    write_b(14, 0x01);
+    write_b(CIA_TALO, 3);
+    write_b(CIA_TAHI, 0);
+    write_b(CIA_TBLO, 5);
+    write_b(CIA_TBHI, 0);
+    write_b(CIA_CRB, 0x41);
+    write_b(CIA_CRA, 0x01);
     for (uint64_t t = 0; t < 3000; t += 7) {
         m->cycles = t;
         uint64_t ticks = t / 10, under = ticks / 3;
-        ASSERT_EQ(read_b(4), 3 - ticks % 3) << t;
-        ASSERT_EQ(read_b(6), 5 - under % 5) << t;
+        ASSERT_EQ(read_b(CIA_TALO), 3 - ticks % 3) << t;
+        ASSERT_EQ(read_b(CIA_TBLO), 5 - under % 5) << t;
     }
-    EXPECT_EQ(read_b(13), 0x03u);
+    EXPECT_EQ(read_b(CIA_ICR), 0x03u);
 }
 
 TEST_F(CiaTest, InterruptControlRegister) {
     m->cia_b.icr = 0x12;
-    EXPECT_EQ(read_b(13), 0x12u);  // nothing enabled: bit 7 clear
-    EXPECT_EQ(read_b(13), 0x00u);  // the read cleared it
+    EXPECT_EQ(read_b(CIA_ICR), 0x12u);  // nothing enabled: bit 7 clear
+    EXPECT_EQ(read_b(CIA_ICR), 0x00u);  // the read cleared it
     EXPECT_EQ(m->paula.intreq, 0);
     m->cia_b.icr = 0x02;
-    write_b(13, 0x82);             // enabling a pending source raises EXTER
+    write_b(CIA_ICR, 0x82);             // enabling a pending source raises EXTER
     EXPECT_EQ(m->paula.intreq, 0x2000);
-    EXPECT_EQ(read_b(13), 0x82u);
+    EXPECT_EQ(read_b(CIA_ICR), 0x82u);
     EXPECT_EQ(m->paula.intreq, 0x2000);  // reading ICR leaves INTREQ alone
-    write_b(13, 0x02);
+    write_b(CIA_ICR, 0x02);
     EXPECT_EQ(m->cia_b.icr_mask, 0);
     cia_flag(m);
     EXPECT_EQ(m->cia_b.icr, 0x10);
     m->paula.intreq = 0;
-    write_b(13, 0x90);
+    write_b(CIA_ICR, 0x90);
     EXPECT_EQ(m->paula.intreq, 0x2000);
     // Register 11 reads 0xFF and takes no writes; deselected addresses too.
-    write_a(11, 0x12);
-    EXPECT_EQ(read_a(11), 0xFFu);
+    write_a(CIA_UNUSED, 0x12);
+    EXPECT_EQ(read_a(CIA_UNUSED), 0xFFu);
     EXPECT_EQ(mem_read8(m, 0xBFF001), 0xFFu);
 }
 
 TEST_F(CiaTest, TimeOfDay) {
     CiaState& a = m->cia_a;
     a.tod = 0x0102FF;
-    EXPECT_EQ(read_a(10), 0x01u);      // latches
+    EXPECT_EQ(read_a(CIA_TODHI), 0x01u);      // latches
     cia_tod_tick(m, 0);                // a frame passes
-    EXPECT_EQ(read_a(9), 0x02u);
-    EXPECT_EQ(read_a(8), 0xFFu);       // from the latch; unlatches
-    EXPECT_EQ(read_a(9), 0x03u);       // live again
-    EXPECT_EQ(read_a(8), 0x00u);
+    EXPECT_EQ(read_a(CIA_TODMID), 0x02u);
+    EXPECT_EQ(read_a(CIA_TODLO), 0xFFu);       // from the latch; unlatches
+    EXPECT_EQ(read_a(CIA_TODMID), 0x03u);       // live again
+    EXPECT_EQ(read_a(CIA_TODLO), 0x00u);
     // Writing the high byte halts the count until the low byte is written.
-    write_a(10, 0x00);
-    write_a(9, 0x03);
+    write_a(CIA_TODHI, 0x00);
+    write_a(CIA_TODMID, 0x03);
     cia_tod_tick(m, 0);
     EXPECT_EQ(a.tod, 0x000300u);
-    write_a(8, 0x10);
+    write_a(CIA_TODLO, 0x10);
     cia_tod_tick(m, 0);
     EXPECT_EQ(a.tod, 0x000311u);
     // With CRB bit 7 the writes set the alarm and never halt.
-    write_a(15, 0x80);
-    write_a(10, 0x00);
-    write_a(9, 0x03);
-    write_a(8, 0x13);
+    write_a(CIA_CRB, 0x80);
+    write_a(CIA_TODHI, 0x00);
+    write_a(CIA_TODMID, 0x03);
+    write_a(CIA_TODLO, 0x13);
     EXPECT_EQ(a.alarm, 0x000313u);
     EXPECT_EQ(a.tod, 0x000311u);
-    write_a(13, 0x84);
+    write_a(CIA_ICR, 0x84);
     cia_tod_tick(m, 0);
     EXPECT_EQ(a.icr & 4, 0);
     cia_tod_tick(m, 0);
@@ -220,26 +221,26 @@ TEST_F(CiaTest, TimeOfDay) {
 
 TEST_F(CiaTest, PortA) {
     // Inputs: bits 0-1 high, drive status, fire buttons low when pressed.
-    EXPECT_EQ(read_a(0), 0xFFu);
+    EXPECT_EQ(read_a(CIA_PRA), 0xFFu);
     amiga_mouse(m, 0, 0, 1, 0);
-    EXPECT_EQ(read_a(0), 0xBFu);
+    EXPECT_EQ(read_a(CIA_PRA), 0xBFu);
     amiga_mouse(m, 0, 0, 0, 0);
     amiga_joystick(m, 0, 0x10);
-    EXPECT_EQ(read_a(0), 0xBFu);
+    EXPECT_EQ(read_a(CIA_PRA), 0xBFu);
     amiga_joystick(m, 1, 0x10);
-    EXPECT_EQ(read_a(0), 0x3Fu);
+    EXPECT_EQ(read_a(CIA_PRA), 0x3Fu);
     // Output bits read back the latch.
-    write_a(2, 0x03);
-    write_a(0, 0x02);
-    EXPECT_EQ(read_a(0), 0x3Eu);
+    write_a(CIA_DDRA, 0x03);
+    write_a(CIA_PRA, 0x02);
+    EXPECT_EQ(read_a(CIA_PRA), 0x3Eu);
     // CIA-B port A and both port B: undriven inputs read high.
-    write_b(2, 0xF0);
-    write_b(0, 0x5A);
-    EXPECT_EQ(read_b(0), 0x5Fu);
-    write_b(3, 0x0F);
-    write_b(1, 0x00);
-    EXPECT_EQ(read_b(1), 0xF0u);
-    EXPECT_EQ(read_b(3), 0x0Fu);
+    write_b(CIA_DDRA, 0xF0);
+    write_b(CIA_PRA, 0x5A);
+    EXPECT_EQ(read_b(CIA_PRA), 0x5Fu);
+    write_b(CIA_DDRB, 0x0F);
+    write_b(CIA_PRB, 0x00);
+    EXPECT_EQ(read_b(CIA_PRB), 0xF0u);
+    EXPECT_EQ(read_b(CIA_DDRB), 0x0Fu);
 }
 
 TEST_F(CiaTest, KeyboardEncoding) {
@@ -251,16 +252,16 @@ TEST_F(CiaTest, KeyboardEncoding) {
         {0x7F, 1, 0x00},
         {0x40, 0, 0x7F},
     };
-    write_a(13, 0x88);
+    write_a(CIA_ICR, 0x88);
     for (const auto& c : cases) {
         amiga_key(m, c.code, c.released);
         cia_frame(m);
-        EXPECT_EQ(read_a(12), c.sdr) << c.code << " " << c.released;
-        EXPECT_EQ(read_a(13), 0x88u);
+        EXPECT_EQ(read_a(CIA_SDR), c.sdr) << c.code << " " << c.released;
+        EXPECT_EQ(read_a(CIA_ICR), 0x88u);
     }
     EXPECT_EQ(m->paula.intreq, 0x0008);
     cia_frame(m);  // nothing queued: nothing happens
-    EXPECT_EQ(read_a(13), 0x00u);
+    EXPECT_EQ(read_a(CIA_ICR), 0x00u);
 }
 
 TEST_F(CiaTest, KeyQueueHolds63) {

@@ -3,6 +3,8 @@
 // restarted by the frame and by the COPJMP strobes.
 #include "display_fixture.h"
 
+#include "runtime/chipset/regs.h"
+
 #include <string>
 #include <vector>
 
@@ -18,9 +20,9 @@ protected:
     void list(uint32_t at, const std::vector<uint16_t>& ws) {
         for (uint16_t w : ws) { mem_chip_write16(m, at, w); at += 2; }
     }
-    void start(uint32_t dma = 0x8280) {
+    void start(uint32_t dma = DMACON_SETCLR | DMACON_DMAEN | DMACON_COPEN) {
         m->copper.cop1lc = LIST;
-        reg(0x096, dma);
+        reg(DMACON, dma);
     }
 };
 
@@ -33,7 +35,7 @@ TEST_F(CopperTest, MoveLandsWhereTheBeamAllowsIt) {
         bool danger, six_planes;
         int line, x;
     };
-    const uint16_t red[2] = {0x180, 0x0F00};
+    const uint16_t red[2] = {COLOR00, 0x0F00};
     const Case cases[] = {
         {"already waiting: fetch in the next slot, write 4 clocks after the wait",
          {wait1(0x40, 0x40), END2, red[0], red[1], END1, END2}, false, false, 0x40, 2 * 0x44 + 1},
@@ -51,29 +53,29 @@ TEST_F(CopperTest, MoveLandsWhereTheBeamAllowsIt) {
         {"vertical mask: line bits 0-6 ignored, bit 7 compared",
          {wait1(0xC0, 0x40), 0x00FE, red[0], red[1], END1, END2}, false, false, 0x80, 2 * 0x44 + 1},
         {"satisfied SKIP skips exactly one instruction",
-         {wait1(0x50, 0x40), END2, 0x4001, 0xFFFF, red[0], red[1], 0x180, 0x00F0, END1, END2}, false, false,
+         {wait1(0x50, 0x40), END2, 0x4001, 0xFFFF, red[0], red[1], COLOR00, 0x00F0, END1, END2}, false, false,
          -1, -1},
         {"unsatisfied SKIP runs the next instruction",
          {wait1(0x50, 0x40), END2, 0x6001, 0xFFFF, red[0], red[1], END1, END2}, false, false, 0x50,
          2 * 0x48 + 1},
         {"MOVE to BLTCON0 stops the copper without danger",
-         {wait1(0x30, 0x40), END2, 0x040, 0x1234, red[0], red[1], END1, END2}, false, false, -1, -1},
+         {wait1(0x30, 0x40), END2, BLTCON0, 0x1234, red[0], red[1], END1, END2}, false, false, -1, -1},
         {"MOVE to BLTCON0 runs with danger",
-         {wait1(0x30, 0x40), END2, 0x040, 0x1234, red[0], red[1], END1, END2}, true, false, 0x30,
+         {wait1(0x30, 0x40), END2, BLTCON0, 0x1234, red[0], red[1], END1, END2}, true, false, 0x30,
          2 * 0x48 + 1},
         {"MOVE below 0x40 stops even with danger",
-         {wait1(0x30, 0x40), END2, 0x03E, 0x1234, red[0], red[1], END1, END2}, true, false, -1, -1},
+         {wait1(0x30, 0x40), END2, STRLONG, 0x1234, red[0], red[1], END1, END2}, true, false, -1, -1},
     };
     for (const Case& c : cases) {
         SetUp();
         list(LIST, c.list);
         m->copper.danger = c.danger;
-        uint32_t dma = 0x8280;
+        uint32_t dma = DMACON_SETCLR | DMACON_DMAEN | DMACON_COPEN;
         if (c.six_planes) {
-            reg(0x08E, 0x2C81); reg(0x090, 0x2CC1); reg(0x092, 0x38); reg(0x094, 0xD0);
-            reg(0x100, 0x6200);
-            for (int k = 0; k < 6; k++) pointer(0x0E0 + 4 * k, PLANES);
-            reg(0x108, uint32_t(-40)); reg(0x10A, uint32_t(-40));  // the same zero line each time
+            reg(DIWSTRT, 0x2C81); reg(DIWSTOP, 0x2CC1); reg(DDFSTRT, 0x38); reg(DDFSTOP, 0xD0);
+            reg(BPLCON0, 0x6200);
+            for (int k = 0; k < 6; k++) pointer(BPL1PTH + 4 * k, PLANES);
+            reg(BPL1MOD, uint32_t(-40)); reg(BPL2MOD, uint32_t(-40));  // the same zero line each time
             dma |= 0x0100;
         }
         start(dma);
@@ -86,7 +88,7 @@ TEST_F(CopperTest, MoveLandsWhereTheBeamAllowsIt) {
 }
 
 TEST_F(CopperTest, ProtectedMoveStopsUntilTheNextRestartAndLogsOnce) {
-    list(LIST, {0x180, 0x0000, wait1(0x40, 0x40), END2, 0x180, 0x0F00, 0x03E, 0, 0x180, 0x00F0, END1, END2});
+    list(LIST, {COLOR00, 0x0000, wait1(0x40, 0x40), END2, COLOR00, 0x0F00, STRLONG, 0, COLOR00, 0x00F0, END1, END2});
     start();
     for (int f = 0; f < 2; f++) {
         run_to(0x50, 0);
@@ -100,8 +102,8 @@ TEST_F(CopperTest, ProtectedMoveStopsUntilTheNextRestartAndLogsOnce) {
 }
 
 TEST_F(CopperTest, ComputedJumpThroughCop2lc) {
-    list(LIST, {0x084, 0x0000, 0x086, LIST2, 0x08A, 0x0000, 0x180, 0x0F00, END1, END2});
-    list(LIST2, {wait1(0x60, 0x40), END2, 0x180, 0x00F0, END1, END2});
+    list(LIST, {COP2LCH, 0x0000, COP2LCL, LIST2, COPJMP2, 0x0000, COLOR00, 0x0F00, END1, END2});
+    list(LIST2, {wait1(0x60, 0x40), END2, COLOR00, 0x00F0, END1, END2});
     start();
     run_frame();
     EXPECT_EQ(first(RED).first, -1);
@@ -111,11 +113,11 @@ TEST_F(CopperTest, ComputedJumpThroughCop2lc) {
 // A strobe restarts at the list's head at the copper's own position: a CPU
 // read of COPJMP1 acts like a write.
 TEST_F(CopperTest, CpuStrobeRestartsMidLine) {
-    list(LIST, {0x180, 0x0000, wait1(0x40, 0x40), END2, 0x180, 0x0F00, 0x03E, 0});
+    list(LIST, {COLOR00, 0x0000, wait1(0x40, 0x40), END2, COLOR00, 0x0F00, STRLONG, 0});
     start();
     run_to(0x60, 100);
     ASSERT_EQ(m->copper.cop_state, COPPER_STOPPED);
-    custom_read(m, 0x088);
+    custom_read(m, COPJMP1);
     run_frame();
     EXPECT_EQ(px(0x60, 2 * 100 - 1), RED);  // before the strobe
     EXPECT_EQ(px(0x60, 2 * 102 + 1), 0u);   // the first MOVE, two slots after it
@@ -126,13 +128,13 @@ TEST_F(CopperTest, CpuStrobeRestartsMidLine) {
 }
 
 TEST_F(CopperTest, DisabledCopperFollowsTheBeamAndResumesAtItsSlot) {
-    list(LIST, {0x180, 0x0F00, END1, END2});
+    list(LIST, {COLOR00, 0x0F00, END1, END2});
     m->copper.cop1lc = LIST;
-    reg(0x096, 0x8200);
+    reg(DMACON, DMACON_SETCLR | DMACON_DMAEN);
     run_to(0x40, 80);
     EXPECT_EQ(m->copper.cop_hpos, 80);
     EXPECT_EQ(m->denise.colour[0], 0u);
-    reg(0x096, 0x8080);
+    reg(DMACON, DMACON_SETCLR | DMACON_COPEN);
     run_frame();
     EXPECT_EQ(first(RED), std::make_pair(0x40, 2 * 82 + 1));
 }
@@ -140,8 +142,8 @@ TEST_F(CopperTest, DisabledCopperFollowsTheBeamAndResumesAtItsSlot) {
 // Slot ownership with six low-resolution planes: d = 2 and 6 of each group,
 // from the fetch start to the fetch end, and only inside the window's lines.
 TEST_F(CopperTest, BitplaneDmaSlots) {
-    reg(0x08E, 0x2C81); reg(0x090, 0x2CC1); reg(0x092, 0x38); reg(0x094, 0xD0);
-    reg(0x096, 0x8300);
+    reg(DIWSTRT, 0x2C81); reg(DIWSTOP, 0x2CC1); reg(DDFSTRT, 0x38); reg(DDFSTOP, 0xD0);
+    reg(DMACON, DMACON_SETCLR | DMACON_DMAEN | DMACON_BPLEN);
     struct Case { uint16_t bplcon0; int line; std::vector<int> owned; };
     const Case cases[] = {
         {0x6200, 0x40, {0x3A, 0x3E, 0x42, 0x46, 0xD2, 0xD6}},
@@ -154,7 +156,7 @@ TEST_F(CopperTest, BitplaneDmaSlots) {
         {0xB200, 0x40, {0x3A, 0x3E, 0x42, 0x46, 0xD2, 0xD6}},
     };
     for (const Case& c : cases) {
-        reg(0x100, c.bplcon0);
+        reg(BPLCON0, c.bplcon0);
         m->denise.line = c.line;
         std::vector<int> got;
         for (int h = 0; h < 227; h++)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "runtime/chipset/regs.h"
 #include "runtime/mem.h"
 #include "runtime/run.h"
 
@@ -81,7 +82,7 @@ TEST_F(CpuTest, NewRequestIsTakenAfterOneMoreInstruction) {
 // chipset passed the frame boundary, so frames stay 142,102 cycles apart.
 TEST_F(CpuTest, RunningCpuKeepsPalFrames) {
     REQUIRE_CORE("busy");
-    m->paula.intena = 0x4020;  // VERTB pending, but masked by SR
+    m->paula.intena = INT_INTEN | INT_VERTB;  // VERTB pending, but masked by SR
     for (uint64_t n = 0; n < 4; n++) {
         ASSERT_EQ(amiga_run_frame(m), 0) << m->fatal_msg;
         EXPECT_EQ(m->frame_count, n + 1);

@@ -43,8 +43,8 @@ TEST_F(CustomTest, SetClearRegisters) {
 
 TEST_F(CustomTest, ByteWriteActsOnBothHalves) {
     // 0x12 becomes 0x1212: bit 15 clear, so bits 1, 4, 9 and 12 are cleared.
-    m->paula.intena = 0x7FFF;
-    mem_write8(m, 0xDFF09A, 0x12);
+    m->paula.intena = INT_WRITABLE;
+    mem_write8(m, custom_address(INTENA), 0x12);
     EXPECT_EQ(m->paula.intena, 0x7FFF & ~0x1212);
     mem_write8(m, 0xDFF09B, 0x92);  // the odd byte too: 0x9292 sets them again
     EXPECT_EQ(m->paula.intena, 0x7FFF);
@@ -78,28 +78,28 @@ TEST_F(CustomTest, IntreqClearReassertsCiaLines) {
     m->cia_a.icr_mask = 0x01;
     m->cia_b.icr = 0x02;       // pending but not enabled
     m->cia_b.icr_mask = 0x01;
-    custom_write(m, 0x09C, 0x7FFF, 0);
+    custom_write(m, INTREQ, INT_WRITABLE, 0);
     EXPECT_EQ(m->paula.intreq, 0x0008);
     m->cia_b.icr_mask = 0x03;
-    custom_write(m, 0x09C, 0x0008, 0);
+    custom_write(m, INTREQ, INT_PORTS, 0);
     EXPECT_EQ(m->paula.intreq, 0x2008);
     // A set never re-evaluates the CIAs.
     m->cia_a.icr = 0;
     m->cia_b.icr = 0;
-    custom_write(m, 0x09C, 0x7FFF, 0);
-    custom_write(m, 0x09C, 0x8010, 0);
+    custom_write(m, INTREQ, INT_WRITABLE, 0);
+    custom_write(m, INTREQ, INT_SETCLR | INT_COPER, 0);
     EXPECT_EQ(m->paula.intreq, 0x0010);
 }
 
 TEST_F(CustomTest, BeamPositionRegisters) {
     m->cycles = 300 * 454 + 2 * 0x47 + 1;  // line 300, colour clock 0x47
-    EXPECT_EQ(custom_read(m, 0x006), 0x2C47u);
-    EXPECT_EQ(custom_read(m, 0x004), 0x8001u);  // long frame, line bit 8
+    EXPECT_EQ(custom_read(m, VHPOSR), 0x2C47u);
+    EXPECT_EQ(custom_read(m, VPOSR), 0x8001u);  // long frame, line bit 8
     m->cycles = 142102 + 255 * 454;
-    EXPECT_EQ(custom_read(m, 0x006), 0xFF00u);
-    EXPECT_EQ(custom_read(m, 0x004), 0x8000u);
+    EXPECT_EQ(custom_read(m, VHPOSR), 0xFF00u);
+    EXPECT_EQ(custom_read(m, VPOSR), 0x8000u);
     m->denise.lof_toggle = 1;
-    EXPECT_EQ(custom_read(m, 0x004), 0x0000u);
+    EXPECT_EQ(custom_read(m, VPOSR), 0x0000u);
 }
 
 TEST_F(CustomTest, JoystickEncoding) {
@@ -118,49 +118,49 @@ TEST_F(CustomTest, JoystickEncoding) {
     };
     for (const auto& c : cases) {
         amiga_joystick(m, 1, c.bits);
-        EXPECT_EQ(custom_read(m, 0x00C), c.joy) << "bits " << c.bits;
+        EXPECT_EQ(custom_read(m, JOY1DAT), c.joy) << "bits " << c.bits;
     }
 }
 
 TEST_F(CustomTest, MouseCountersAndButtons) {
     ASSERT_LE(game_def.joysticks, 1) << "JOY0DAT carries the mouse for this game";
     amiga_mouse(m, -1, 3, 0, 0);
-    EXPECT_EQ(custom_read(m, 0x00A), 0x03FFu);
+    EXPECT_EQ(custom_read(m, JOY0DAT), 0x03FFu);
     amiga_mouse(m, 2, -4, 0, 0);
-    EXPECT_EQ(custom_read(m, 0x00A), 0xFF01u);
-    EXPECT_EQ(custom_read(m, 0x016), 0x5500u);
+    EXPECT_EQ(custom_read(m, JOY0DAT), 0xFF01u);
+    EXPECT_EQ(custom_read(m, POTGOR), 0x5500u);
     amiga_mouse(m, 0, 0, 0, 1);
-    EXPECT_EQ(custom_read(m, 0x016), 0x5100u);
+    EXPECT_EQ(custom_read(m, POTGOR), 0x5100u);
     amiga_mouse(m, 0, 0, 0, 0);
     amiga_joystick(m, 1, 0x20);
-    EXPECT_EQ(custom_read(m, 0x016), 0x1500u);
+    EXPECT_EQ(custom_read(m, POTGOR), 0x1500u);
     amiga_joystick(m, 0, 0x20);
-    EXPECT_EQ(custom_read(m, 0x016), 0x1100u);
+    EXPECT_EQ(custom_read(m, POTGOR), 0x1100u);
 }
 
 TEST_F(CustomTest, FixedReadValues) {
     m->blit.blit_zero = 1;
-    m->paula.dmacon = 0x07FF;
-    EXPECT_EQ(custom_read(m, 0x002), 0x27FFu);  // BZERO, never BBUSY
-    EXPECT_EQ(custom_read(m, 0x00E), 0x8000u);
-    EXPECT_EQ(custom_read(m, 0x012), 0u);
-    EXPECT_EQ(custom_read(m, 0x014), 0u);
-    EXPECT_EQ(custom_read(m, 0x018), 0x3000u);
-    EXPECT_EQ(custom_read(m, 0x01A), 0u);
-    EXPECT_EQ(custom_read(m, 0x07C), 0xFFFFu);
-    EXPECT_EQ(custom_read(m, 0x088), 0u);
+    m->paula.dmacon = DMACON_WRITABLE;
+    EXPECT_EQ(custom_read(m, DMACONR), 0x27FFu);  // BZERO, never BBUSY
+    EXPECT_EQ(custom_read(m, CLXDAT), 0x8000u);
+    EXPECT_EQ(custom_read(m, POT0DAT), 0u);
+    EXPECT_EQ(custom_read(m, POT1DAT), 0u);
+    EXPECT_EQ(custom_read(m, SERDATR), 0x3000u);
+    EXPECT_EQ(custom_read(m, DSKBYTR), 0u);
+    EXPECT_EQ(custom_read(m, DENISEID), 0xFFFFu);
+    EXPECT_EQ(custom_read(m, COPJMP1), 0u);
     EXPECT_EQ(logged("collision detection is not emulated (CLXDAT read)"), 1);
     EXPECT_EQ(fixture_log.size(), 1u);  // DENISEID and COPJMP1 log nothing
 }
 
 TEST_F(CustomTest, PointerRegistersKeep21EvenBits) {
-    custom_write(m, 0x080, 0xFFFF, 0);
-    custom_write(m, 0x082, 0xFFFF, 0);
+    custom_write(m, COP1LCH, 0xFFFF, 0);
+    custom_write(m, COP1LCL, 0xFFFF, 0);
     EXPECT_EQ(m->copper.cop1lc, 0x1FFFFEu);
-    custom_write(m, 0x084, 0x0007, 0);
-    custom_write(m, 0x086, 0x1235, 0);
+    custom_write(m, COP2LCH, 0x0007, 0);
+    custom_write(m, COP2LCL, 0x1235, 0);
     EXPECT_EQ(m->copper.cop2lc, 0x071234u);
-    custom_write(m, 0x084, 0x0001, 0);  // a new high word keeps the low one
+    custom_write(m, COP2LCH, 0x0001, 0);  // a new high word keeps the low one
     EXPECT_EQ(m->copper.cop2lc, 0x011234u);
     const uint32_t blit_regs[] = {0x048, 0x04C, 0x050, 0x054};  // C, B, A, D
     uint32_t* ptrs[] = {&m->blit.bltcpt, &m->blit.bltbpt, &m->blit.bltapt, &m->blit.bltdpt};
@@ -169,27 +169,27 @@ TEST_F(CustomTest, PointerRegistersKeep21EvenBits) {
         custom_write(m, blit_regs[i] + 2, 0x4001 + uint32_t(i) * 0x100, 0);
         EXPECT_EQ(*ptrs[i], uint32_t(0x10 | i) << 16 | ((0x4000 + uint32_t(i) * 0x100)));
     }
-    custom_write(m, 0x060, 0xFFFF, 0);
-    custom_write(m, 0x066, 0x0003, 0);
+    custom_write(m, BLTCMOD, 0xFFFF, 0);
+    custom_write(m, BLTDMOD, 0x0003, 0);
     EXPECT_EQ(m->blit.bltcmod, 0xFFFE);
     EXPECT_EQ(m->blit.bltdmod, 0x0002);
-    custom_write(m, 0x02E, 0x0002, 0);
+    custom_write(m, COPCON, 0x0002, 0);
     EXPECT_EQ(m->copper.danger, 1);
-    custom_write(m, 0x034, 0xABCD, 0);
+    custom_write(m, POTGO, 0xABCD, 0);
     EXPECT_EQ(m->paula.potgo, 0xABCD);
 }
 
 TEST_F(CustomTest, IgnoredAccessesLogOncePerRegister) {
-    custom_read(m, 0x000);
-    custom_read(m, 0x000);
-    custom_write(m, 0x018, 1, 0);
-    custom_write(m, 0x018, 1, 0);
-    custom_write(m, 0x02A, 1, 0);
-    custom_write(m, 0x030, 1, 0);
-    custom_write(m, 0x036, 1, 0);
+    custom_read(m, BLTDDAT);
+    custom_read(m, BLTDDAT);
+    custom_write(m, SERDATR, 1, 0);
+    custom_write(m, SERDATR, 1, 0);
+    custom_write(m, VPOSW, 1, 0);
+    custom_write(m, SERDAT, 1, 0);
+    custom_write(m, JOYTEST, 1, 0);
     custom_write(m, 0x1FE, 1, 0);
-    custom_write(m, 0x08C, 1, 0);  // COPINS and CLXCON say nothing
-    custom_write(m, 0x098, 1, 0);
+    custom_write(m, COPINS, 1, 0);  // COPINS and CLXCON say nothing
+    custom_write(m, CLXCON, 1, 0);
     EXPECT_EQ(logged("read of write-only custom register 0x000"), 1);
     EXPECT_EQ(logged("write to custom register 0x018 ignored"), 1);
     EXPECT_EQ(logged("beam position write 0x02A ignored"), 1);
@@ -199,7 +199,7 @@ TEST_F(CustomTest, IgnoredAccessesLogOncePerRegister) {
     EXPECT_EQ(fixture_log.size(), 6u);
     // The keys are category OR offset: a read and a write of one register
     // are distinct.
-    custom_write(m, 0x000, 1, 0);
+    custom_write(m, BLTDDAT, 1, 0);
     EXPECT_EQ(logged("write to custom register 0x000 ignored"), 1);
 }
 

@@ -50,7 +50,7 @@ TEST_F(DiskTest, ReadStartsWhereTheDiskIsAndLandsInChipRam) {
         fixture_log.clear();
         m->floppy.cylinder[0] = c.cylinder;
         ready_for_dma();
-        if (!c.wordsync) reg(0x09E, 0x0400);
+        if (!c.wordsync) reg(ADKCON, 0x0400);
         port(0xFF);
         port(c.port);
         std::memset(m->chip + BUF, 0xEE, 2 * c.words + 2);
@@ -99,16 +99,16 @@ TEST_F(DiskTest, ReadStartsOnlyOnTheSecondWriteWithBit15) {
         uint32_t reads;
     } writes[] = {{0x8010, 0}, {0x0000, 0}, {0x8010, 0}, {0x8010, 1}, {0x8010, 1}, {0x8010, 2}, {0x4000, 2}, {0x8010, 2}};
     for (const auto& w : writes) {
-        reg(0x024, w.value);
+        reg(DSKLEN, w.value);
         EXPECT_EQ(m->access_count, w.reads) << std::hex << w.value;
     }
     EXPECT_EQ(m->floppy.dskpt, BUF + 2 * 2 * 16);
 }
 
 TEST_F(DiskTest, PointerAndSyncRegisters) {
-    reg(0x020, 0xFFFF);
-    reg(0x022, 0x1235);
-    reg(0x07E, 0x9521);
+    reg(DSKPTH, 0xFFFF);
+    reg(DSKPTL, 0x1235);
+    reg(DSKSYNC, 0x9521);
     EXPECT_EQ(m->floppy.dskpt, 0x1F1234u);
     EXPECT_EQ(m->floppy.dsksync, 0x9521);
 }
@@ -116,7 +116,7 @@ TEST_F(DiskTest, PointerAndSyncRegisters) {
 // With FAST clear the read still goes ahead as MFM, said once.
 TEST_F(DiskTest, SlowModeReadsAsMfmAndSaysSoOnce) {
     ready_for_dma();
-    reg(0x09E, 0x0100);
+    reg(ADKCON, 0x0100);
     start_read(0x8010);
     start_read(0x8010);
     ASSERT_EQ(m->fatal, 0) << m->fatal_msg;

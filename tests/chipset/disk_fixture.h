@@ -42,17 +42,17 @@ public:  // table cases reach these from their lambdas
     // DMA on, MFM reads with WORDSYNC on 0x4489, DF0 selected with its
     // motor running, the buffer at 0x10000.
     void ready_for_dma() {
-        reg(0x096, 0x8210);
-        reg(0x09E, 0x8500);
-        reg(0x07E, 0x4489);
-        reg(0x020, 0x0001);
-        reg(0x022, 0x0000);
+        reg(DMACON, DMACON_SETCLR | DMACON_DMAEN | DMACON_DSKEN);
+        reg(ADKCON, 0x8500);
+        reg(DSKSYNC, 0x4489);
+        reg(DSKPTH, 0x0001);
+        reg(DSKPTL, 0x0000);
         port(0x77);
     }
     // The double write that starts a read.
     void start_read(uint32_t dsklen) {
-        reg(0x024, dsklen);
-        reg(0x024, dsklen);
+        reg(DSKLEN, dsklen);
+        reg(DSKLEN, dsklen);
     }
     uint32_t status() { return cia_read(m, 0, 0) & 0x3C; }
 

@@ -62,7 +62,7 @@ struct Event {
 TEST_F(PaulaTest, ChannelPlaysItsBufferAndRequestsAtEveryRestart) {
     load(0x1000, {0x11, 0x22, 0x33, 0x44});
     channel(2, 0x1000, 2, 200, 64);
-    write(0x096, 0x8204);
+    write(DMACON, DMACON_SETCLR | DMACON_DMAEN | DMACON_AUD2EN);
     EXPECT_EQ(take_ints(), 0x0200u) << "the start requests the channel's interrupt at once";
     EXPECT_EQ(m->paula.aud[2].aud_sample, 0);
 
@@ -110,16 +110,16 @@ TEST_F(PaulaTest, RegisterValuesAndTheirEffectivePeriodAndLength) {
     load(0, loud);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "per " << c.per << " len " << c.len);
-        write(0x096, 0x000F);
+        write(DMACON, DMACON_AUDEN);
         take_ints();
-        write(0x0A0, c.lch);
-        write(0x0A2, c.lcl);
-        write(0x0A4, c.len);
-        write(0x0A6, c.per);
-        write(0x0A8, c.vol);
+        write(AUD0LCH, c.lch);
+        write(AUD0LCL, c.lcl);
+        write(AUD0LEN, c.len);
+        write(AUD0PER, c.per);
+        write(AUD0VOL, c.vol);
         EXPECT_EQ(m->paula.aud[0].aud_lc, c.lc);
         EXPECT_EQ(m->paula.aud[0].aud_vol, c.vol_stored);
-        write(0x096, 0x8201);
+        write(DMACON, DMACON_SETCLR | DMACON_DMAEN | DMACON_AUD0EN);
         EXPECT_EQ(take_ints(), 0x0080u);
         paula_audio_run(m, c.first_byte - 1);
         EXPECT_EQ(m->paula.aud[0].aud_sample, 0);
@@ -158,14 +158,14 @@ TEST_F(PaulaTest, DmaconStartsAndStopsChannels) {
     load(0x2000, bytes);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        write(0x096, 0x07FF);
+        write(DMACON, DMACON_WRITABLE);
         for (int ch = 0; ch < 4; ch++) channel(ch, 0x2000, 8, 113, 64);
-        write(0x096, 0x8000 | c.before);
+        write(DMACON, DMACON_SETCLR | c.before);
         paula_audio_run(m, 113);  // every running channel outputs its first byte
         std::vector<uint32_t> ptr_before;
         for (int ch = 0; ch < 4; ch++) ptr_before.push_back(m->paula.aud[ch].aud_ptr);
         take_ints();
-        write(0x096, c.write);
+        write(DMACON, c.write);
         EXPECT_EQ(on_mask(), c.on);
         EXPECT_EQ(take_ints(), c.started);
         for (int ch = 0; ch < 4; ch++) {
@@ -190,7 +190,7 @@ TEST_F(PaulaTest, NewLocationTakesEffectAtTheNextRestart) {
     load(0x1000, {0x01, 0x02, 0x03, 0x04});
     load(0x3000, {0x71, 0x72});
     channel(1, 0x1000, 2, 113, 64);
-    write(0x096, 0x8202);
+    write(DMACON, DMACON_SETCLR | DMACON_DMAEN | DMACON_AUD1EN);
     paula_audio_run(m, 113);
     EXPECT_EQ(m->paula.aud[1].aud_sample, 0x01);
     channel(1, 0x3000, 1, 113, 64);
@@ -204,10 +204,10 @@ TEST_F(PaulaTest, NewLocationTakesEffectAtTheNextRestart) {
 
 // CPU-driven output is stored, never played, and said once.
 TEST_F(PaulaTest, AudxdatIsStoredButNotPlayed) {
-    write(0x0A8, 64);
-    write(0x0AA, 0x7F7F);
+    write(AUD0VOL, 64);
+    write(AUD0DAT, 0x7F7F);
     write(0x0BA, 0x7F7F);
-    write(0x0DA, 0x1234);
+    write(AUD3DAT, 0x1234);
     EXPECT_EQ(m->paula.aud[0].aud_dat, 0x7F7F);
     EXPECT_EQ(m->paula.aud[3].aud_dat, 0x1234);
     EXPECT_EQ(logged("audio written by the CPU (AUDxDAT), not emulated"), 1);
@@ -249,13 +249,13 @@ TEST_F(PaulaTest, HeldByteSettlesOnItsChannelsSide) {
         SCOPED_TRACE(testing::Message() << "channel " << c.ch << " byte " << int(c.byte) << " vol " << c.vol);
         std::fill(buf.begin(), buf.end(), c.byte);
         load(0x4000, buf);
-        write(0x096, 0x000F);
+        write(DMACON, DMACON_AUDEN);
         channel(c.ch, 0x4000, 8, 113, c.vol);
-        write(0x096, 0x8200 | (1u << c.ch));
+        write(DMACON, DMACON_SETCLR | DMACON_DMAEN | (1u << c.ch));
         paula_audio_run(m, 71051 * 2);
         EXPECT_EQ(frame(m->paula.sample_count - 1), std::make_pair(c.left, c.right));
         // Silence decays back to 0 once the channel stops.
-        write(0x096, 0x000F);
+        write(DMACON, DMACON_AUDEN);
         paula_audio_run(m, 71051 * 2);
         EXPECT_EQ(frame(m->paula.sample_count - 1), std::make_pair(0, 0));
     }
@@ -308,7 +308,7 @@ TEST_F(PaulaTest, MixMatchesThePerClockDefinition) {
         load(s.lc, s.bytes);
         channel(ch, s.lc, s.len, s.per, s.vol);
     }
-    write(0x096, 0x820F);
+    write(DMACON, DMACON_SETCLR | DMACON_DMAEN | DMACON_AUDEN);
 
     // Byte k (from 1) of a channel comes out at clock k x period and loops
     // over the buffer.

@@ -121,7 +121,7 @@ TEST_F(SchedTest, FramesKeepPalTimeWhileTheCpuWaits) {
         m->cpu.pc = trap ? TRAP : 0x1000;
         m->cpu.stopped = !trap;
         m->hle.waittof_frame = UINT32_MAX;
-        m->paula.intena = 0x4020;
+        m->paula.intena = INT_INTEN | INT_VERTB;
         EXPECT_EQ(amiga_run_frame(m), 0);
         EXPECT_EQ(m->frame_count, 1u);
         EXPECT_EQ(m->cycles, 454u);  // the slice that began the frame runs out

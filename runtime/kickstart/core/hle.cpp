@@ -6,6 +6,7 @@
 
 #include "runtime/amiga.h"
 #include "runtime/boot.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/kickstart/core/libs.h"
 
 namespace {
@@ -16,16 +17,18 @@ const char* const names[32] = {
     "potgo.resource", "ciaa.resource", "ciab.resource", "timer.device", "keyboard.device",
     "utility.library", "disk.resource", "", "", "", "", "", "", "", "", ""};
 
-const uint16_t level_bits[8] = {0x0000, 0x0007, 0x0008, 0x0070, 0x0780, 0x1800, 0x2000, 0x0000};
+const uint16_t level_bits[8] = {
+    0, INT_TBE | INT_DSKBLK | INT_SOFT, INT_PORTS, INT_COPER | INT_VERTB | INT_BLIT,
+    INT_AUD0 | INT_AUD1 | INT_AUD2 | INT_AUD3, INT_RBF | INT_DSKSYN, INT_EXTER, 0};
 
 const char* long_name(uint32_t number) {
     const char* n = hle_library_name(number);
     return *n ? n : "unknown library";
 }
 
-uint32_t intena(Machine* m) { return hle_r16(m, 0xDFF01C); }
-uint32_t intreq(Machine* m) { return hle_r16(m, 0xDFF01E); }
-void clear_intreq(Machine* m, uint32_t bits) { hle_w16(m, 0xDFF09C, bits); }
+uint32_t intena(Machine* m) { return hle_r16(m, custom_address(INTENAR)); }
+uint32_t intreq(Machine* m) { return hle_r16(m, custom_address(INTREQR)); }
+void clear_intreq(Machine* m, uint32_t bits) { hle_w16(m, custom_address(INTREQ), bits); }
 
 uint32_t pop32(Machine* m) {
     uint32_t v = hle_r32(m, m->cpu.a[7]);
@@ -172,10 +175,10 @@ void continue_frame(Machine* m) {
     }
 }
 
-// CIA servers: reading ICR (register 13) acknowledges the CIA.
+// CIA servers: reading ICR acknowledges the CIA.
 void cia_server(Machine* m, uint32_t icr_address, bool keyboard) {
     uint32_t icr = hle_r8(m, icr_address);
-    if (keyboard && (icr & 0x08)) hle_input_key(m, hle_r8(m, 0xBFEC01));
+    if (keyboard && (icr & CIA_ICR_SP)) hle_input_key(m, hle_r8(m, cia_address(0, CIA_SDR)));
     m->cpu.z = 1;
     hle_rts(m);
 }
@@ -196,8 +199,8 @@ int internal_entry(Machine* m, uint32_t offset) {
         m->cpu.z = 1;
         hle_rts(m);
         return 0;
-    case 0x414: cia_server(m, 0xBFED01, true); return 0;
-    case 0x418: cia_server(m, 0xBFDD00, false); return 0;
+    case 0x414: cia_server(m, cia_address(0, CIA_ICR), true); return 0;
+    case 0x418: cia_server(m, cia_address(1, CIA_ICR), false); return 0;
     case 0x41C: hle_dos_boot(m); return 0;
     case 0x420: hle_dos_cli_return(m); return 0;
     case 0x424: return hle_dos_delay_wait(m);

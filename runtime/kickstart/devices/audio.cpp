@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/amiga.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
 #include "runtime/kickstart/os/errors.h"
@@ -20,8 +21,8 @@ constexpr uint32_t ADIOF_WRITEMESSAGE = 0x80;
 constexpr uint32_t CMD_RESET = 1, CMD_WRITE = 3, CMD_FLUSH = 8, ADCMD_FREE = 9, ADCMD_FINISH = 11;
 constexpr uint32_t ADCMD_PERVOL = 12, ADCMD_ALLOCATE = 32;
 
-constexpr uint32_t DMACON = 0xDFF096, INTENA = 0xDFF09A, INTREQ = 0xDFF09C;
-constexpr uint32_t AUD_REGS = 0xDFF0A0;
+// Channel n's register block.
+uint32_t aud_regs(int n) { return custom_address(AUD0LCH + AUD_STRIDE * uint32_t(n)); }
 // A channel's buffer length register counts words, 0 meaning 65,536.
 constexpr uint32_t AUD_MAX_BYTES = 0x20000;
 
@@ -35,17 +36,17 @@ HleAudioChannel& chan(Machine* m, int n) {
 void set_error(Machine* m, uint32_t io, int8_t error) { hle_w8(m, io + IO_ERROR, uint8_t(error)); }
 
 void stop(Machine* m, int n) {
-    hle_w16(m, DMACON, 1u << n);
-    hle_w16(m, INTENA, 0x80u << n);
-    hle_w16(m, INTREQ, 0x80u << n);
+    hle_w16(m, custom_address(DMACON), DMACON_AUD0EN << n);
+    hle_w16(m, custom_address(INTENA), INT_AUD0 << n);
+    hle_w16(m, custom_address(INTREQ), INT_AUD0 << n);
 }
 
 void load_buffer(Machine* m, int n, uint32_t io) {
-    uint32_t regs = AUD_REGS + 16 * uint32_t(n);
+    uint32_t regs = aud_regs(n);
     uint32_t data = hle_r32(m, io + IOA_DATA);
-    hle_w16(m, regs, data >> 16);
-    hle_w16(m, regs + 2, data & 0xFFFF);
-    hle_w16(m, regs + 4, (hle_r32(m, io + IOA_LENGTH) / 2) & 0xFFFF);
+    hle_w16(m, regs + AUD_LCH, data >> 16);
+    hle_w16(m, regs + AUD_LCL, data & 0xFFFF);
+    hle_w16(m, regs + AUD_LEN, (hle_r32(m, io + IOA_LENGTH) / 2) & 0xFFFF);
 }
 
 // The write message tells the program its buffer has begun playing.
@@ -57,17 +58,17 @@ void began(Machine* m, uint32_t io) {
 void start(Machine* m, int n) {
     HleAudioChannel& c = chan(m, n);
     uint32_t io = c.queue[0];
-    uint32_t regs = AUD_REGS + 16 * uint32_t(n);
+    uint32_t regs = aud_regs(n);
     if (hle_r8(m, io + IO_FLAGS) & ADIOF_PERVOL) {
-        hle_w16(m, regs + 6, hle_r16(m, io + IOA_PERIOD));
-        hle_w16(m, regs + 8, hle_r16(m, io + IOA_VOLUME));
+        hle_w16(m, regs + AUD_PER, hle_r16(m, io + IOA_PERIOD));
+        hle_w16(m, regs + AUD_VOL, hle_r16(m, io + IOA_VOLUME));
     }
     load_buffer(m, n, io);
     c.started = 0;
     c.next_loaded = 0;
     c.finish = 0;
-    hle_w16(m, INTENA, 0x8000u | (0x80u << n));
-    hle_w16(m, DMACON, 0x8200u | (1u << n));
+    hle_w16(m, custom_address(INTENA), INT_SETCLR | INT_AUD0 << n);
+    hle_w16(m, custom_address(DMACON), DMACON_SETCLR | DMACON_DMAEN | DMACON_AUD0EN << n);
     began(m, io);
 }
 
@@ -190,13 +191,13 @@ void per_channel(Machine* m, uint32_t io, uint32_t command) {
             continue;
         }
         matched |= 1u << n;
-        uint32_t regs = AUD_REGS + 16 * uint32_t(n);
+        uint32_t regs = aud_regs(n);
         switch (command) {
         case CMD_RESET:
         case ADCMD_FREE:
             stop_and_abort_all(m, n);
-            hle_w16(m, regs + 6, 0);
-            hle_w16(m, regs + 8, 0);
+            hle_w16(m, regs + AUD_PER, 0);
+            hle_w16(m, regs + AUD_VOL, 0);
             if (command == ADCMD_FREE) {
                 c.allocated = 0;
                 c.key = 0;
@@ -212,8 +213,8 @@ void per_channel(Machine* m, uint32_t io, uint32_t command) {
             break;
         case ADCMD_PERVOL:
             if (c.count) {
-                hle_w16(m, regs + 6, hle_r16(m, io + IOA_PERIOD));
-                hle_w16(m, regs + 8, hle_r16(m, io + IOA_VOLUME));
+                hle_w16(m, regs + AUD_PER, hle_r16(m, io + IOA_PERIOD));
+                hle_w16(m, regs + AUD_VOL, hle_r16(m, io + IOA_VOLUME));
             }
             break;
         }
@@ -274,7 +275,7 @@ void hle_audio_abort(Machine* m, uint32_t io) {
 void hle_audio_interrupt(Machine* m, uint32_t channel) {
     int n = int(channel & 3);
     HleAudioChannel& c = chan(m, n);
-    hle_w16(m, INTREQ, 0x80u << n);
+    hle_w16(m, custom_address(INTREQ), INT_AUD0 << n);
     if (!c.count) {
         stop(m, n);
         return;

@@ -3,6 +3,7 @@
 #include "runtime/kickstart/exec/exec.h"
 
 #include "runtime/amiga.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
 #include "runtime/kickstart/os/lvo.h"
@@ -11,7 +12,7 @@ namespace {
 
 constexpr uint32_t E = HLE_EXEC_BASE;
 
-void intena(Machine* m, uint32_t v) { hle_w16(m, 0xDFF09A, v); }
+void intena(Machine* m, uint32_t v) { hle_w16(m, custom_address(INTENA), v); }
 
 HleResult supervisor(Machine* m) {
     CpuState& c = m->cpu;
@@ -72,7 +73,7 @@ void int_server(Machine* m, bool add) {
     uint32_t list = hle_r32(m, v);
     if (add) {
         hle_enqueue(m, list, node);
-        intena(m, 0x8000 | (1u << n));
+        intena(m, INT_SETCLR | (1u << n));
         return;
     }
     hle_remove(m, node);
@@ -89,7 +90,7 @@ void cause(Machine* m) {
     }
     hle_w8(m, node + 8, NT_SOFTINT);
     h.soft[h.soft_count++] = node;
-    hle_w16(m, 0xDFF09C, 0x8004);
+    hle_w16(m, custom_address(INTREQ), INT_SETCLR | INT_SOFT);
 }
 
 void free_entry(Machine* m) {
@@ -199,7 +200,7 @@ HleResult find_resident(Machine* m) {
 HleResult enable(Machine* m) {
     int8_t n = int8_t(hle_r8(m, E + EB_IDNESTCNT) - 1);
     hle_w8(m, E + EB_IDNESTCNT, uint8_t(n));
-    if (n < 0) intena(m, 0xC000);
+    if (n < 0) intena(m, INT_SETCLR | INT_INTEN);
     return DONE;
 }
 
@@ -300,7 +301,7 @@ const HleCall exec_calls[] = {
     HLE_CALL(EXEC, FindResident, find_resident),
     HLE_CALL(EXEC, Alert, [](Machine* m) { amiga_fatal(m, "exec Alert(0x%08X)", m->cpu.d[7]); return DONE; }),
     HLE_CALL(EXEC, Disable, [](Machine* m) {
-        intena(m, 0x4000);
+        intena(m, INT_INTEN);
         hle_w8(m, E + EB_IDNESTCNT, hle_r8(m, E + EB_IDNESTCNT) + 1);
         return DONE;
     }),

@@ -2,6 +2,7 @@
 // call table, the per-frame hand-over of the View's copper list, and the
 // small structure initialisers, colour maps, bitmaps and rasters.
 #include "runtime/amiga.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/interp.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/graphics/gfx.h"
@@ -114,7 +115,7 @@ void hle_gfx_build(Machine* m) {
     hle_w16(m, g + 222, 1299);       // NormalDPMY
     hle_w16(m, g + 232, 0x3F9D);     // MicrosPerLine
     hle_w16(m, g + 234, 48);         // MinDisplayColumn
-    hle_w32(m, 0xDFF080, GFX_COPINIT_LIST);  // COP1LC
+    hle_w32(m, custom_address(COP1LCH), GFX_COPINIT_LIST);
 }
 
 namespace {
@@ -211,6 +212,6 @@ HleResult hle_gfx_call(Machine* m, uint32_t offset) {
 void hle_gfx_vblank(Machine* m) {
     uint32_t list = hle_r32(m, HLE_GFX_BASE + GFX_LOFLIST);
     if (!list) return;
-    hle_w16(m, 0xDFF084, list >> 16);
-    hle_w16(m, 0xDFF086, list & 0xFFFF);
+    hle_w16(m, custom_address(COP2LCH), list >> 16);
+    hle_w16(m, custom_address(COP2LCL), list & 0xFFFF);
 }

@@ -2,6 +2,7 @@
 // instructions (MakeVPort), merged into one chip-RAM list (MrgCop) and
 // handed to the vertical-blank work (LoadView); colour changes patch both.
 #include "runtime/amiga.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/graphics/gfx.h"
 
@@ -101,29 +102,29 @@ void hle_gfx_make_vport(Machine* m, uint32_t view, uint32_t vp) {
     wait(&b, top - 2);
     if (uint32_t cm = hle_r32(m, vp + VP_COLORMAP)) {
         uint32_t n = hle_r16(m, cm + CM_COUNT), table = hle_r32(m, cm + CM_TABLE);
-        for (uint32_t i = 0; i < n && i < 32; i++) move(&b, 0x180 + 2 * i, hle_r16(m, table + 2 * i));
+        for (uint32_t i = 0; i < n && i < 32; i++) move(&b, COLOR00 + 2 * i, hle_r16(m, table + 2 * i));
     }
     int32_t ddf = ((left - 17) / 2) & 0xF8;
-    move(&b, 0x08E, 0x0500 | (left & 0xFF));             // DIWSTRT
-    move(&b, 0x100, 0x0200);                             // BPLCON0: colour on, no planes yet
-    move(&b, 0x104, hle_r8(m, vp + VP_SPRITEPRI));       // BPLCON2
-    move(&b, 0x090, 0x4000 | ((left + width) & 0xFF));   // DIWSTOP
-    move(&b, 0x092, uint32_t(ddf));                      // DDFSTRT
-    move(&b, 0x094, uint32_t(ddf - 8 + width / 16 * 8)); // DDFSTOP
-    move(&b, 0x102, 0);                                  // BPLCON1
-    move(&b, 0x108, uint32_t(bpr - width / 8));          // BPL1MOD
-    move(&b, 0x10A, uint32_t(bpr - width / 8));          // BPL2MOD
+    move(&b, DIWSTRT, 0x0500 | (left & 0xFF));
+    move(&b, BPLCON0, BPLCON0_COLOR);  // no planes yet
+    move(&b, BPLCON2, hle_r8(m, vp + VP_SPRITEPRI));
+    move(&b, DIWSTOP, 0x4000 | ((left + width) & 0xFF));
+    move(&b, DDFSTRT, uint32_t(ddf));
+    move(&b, DDFSTOP, uint32_t(ddf - 8 + width / 16 * 8));
+    move(&b, BPLCON1, 0);
+    move(&b, BPL1MOD, uint32_t(bpr - width / 8));
+    move(&b, BPL2MOD, uint32_t(bpr - width / 8));
     for (int32_t i = 0; i < depth && i < 6; i++) {
         uint32_t plane = hle_r32(m, bm + BM_PLANES + 4 * uint32_t(i)) + uint32_t(bpr * ry + rx / 8);
-        move(&b, 0x0E0 + 4 * uint32_t(i), plane >> 16);
-        move(&b, 0x0E2 + 4 * uint32_t(i), plane & 0xFFFF);
+        move(&b, BPL1PTH + 4 * uint32_t(i), plane >> 16);
+        move(&b, BPL1PTL + 4 * uint32_t(i), plane & 0xFFFF);
     }
     wait(&b, top);
-    move(&b, 0x100, 0x0200 | uint32_t(depth & 15) << 12);
+    move(&b, BPLCON0, BPLCON0_COLOR | uint32_t(depth & 15) << BPLCON0_BPU_SHIFT);
     if (!user_lists(m, &b, hle_r32(m, vp + VP_UCOPINS), top, height)) return;
     if (top + height >= 256 && !b.wait255) emit(&b, WAIT_255);
     wait(&b, top + height);
-    move(&b, 0x100, 0x0200);
+    move(&b, BPLCON0, BPLCON0_COLOR);
     if (b.overflow) {
         amiga_fatal(m, "MakeVPort: more than %d copper instructions", GFX_MAX_INS);
         return;
@@ -219,7 +220,7 @@ void gfx_set_color(Machine* m, uint32_t vp, uint32_t n, uint32_t colour) {
     uint32_t dsp = hle_r32(m, vp + VP_DSPINS);
     if (!dsp || n >= 32 || 1 + n >= hle_r16(m, dsp + CL_COUNT)) return;
     uint32_t at = hle_r32(m, dsp + CL_COPLSTART) + 4 * (1 + n);
-    uint32_t reg = 0x180 + 2 * n;
+    uint32_t reg = COLOR00 + 2 * n;
     if (hle_r16(m, at) != reg) return;
     uint32_t ins = reg << 16 | (colour & 0xFFFF);
     hle_w32(m, at, ins);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/kickstart/dos/ofs.h"
-#include "tests/kickstart/ofs_fixture.h"
+#include "tests/kickstart/dos/ofs_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Builds the filesystem test disks (see ofs_fixture.h).
-#include "tests/kickstart/ofs_fixture.h"
+#include "tests/kickstart/dos/ofs_fixture.h"
 
 #include <cstring>
 #include <stdexcept>

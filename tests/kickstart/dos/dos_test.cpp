@@ -16,7 +16,7 @@
 #include "runtime/kickstart/dos/ofs.h"
 #include "runtime/mem.h"
 #include "tests/kickstart/hle_test_machine.h"
-#include "tests/kickstart/ofs_fixture.h"
+#include "tests/kickstart/dos/ofs_fixture.h"
 
 namespace {
 
