@@ -55,8 +55,9 @@ uint64_t next_event(const Machine* m) {
     int fetch = denise_next_fetch(m);
     if (fetch >= 0) at = std::min(at, p.line_start + 2 * uint64_t(fetch));
     at = std::min(at, now + cia_cycles_to_due(m->cia_a));
+    // Paula's gathered cycles stay below her next fetch (else she has run).
     uint32_t ticks = paula_next_fetch(p);
-    if (ticks != UINT32_MAX) at = std::min(at, now + (ticks > 1 ? 2 * uint64_t(ticks - 1) - p.cck_rem : 0));
+    if (ticks != UINT32_MAX) at = std::min(at, now + 2 * uint64_t(ticks) - p.cck_rem);
     return at;
 }
 
@@ -94,11 +95,7 @@ void advance(Machine* m, uint64_t t) {
         denise_render_to(m, hpos);
         if (cia_clock(m->cia_a, uint32_t(elapsed))) cia_sync(m);  // cia_run, inline
         p.cck_rem += elapsed;
-        if (p.cck_rem >= 2) {
-            uint32_t ticks = uint32_t(p.cck_rem >> 1);
-            p.cck_rem &= 1;
-            paula_audio_run(m, ticks);
-        }
+        if (paula_due(p)) paula_sync(m);
         m->done = s;
         if (s < end) return;
         end_line(m);

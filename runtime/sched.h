@@ -15,9 +15,12 @@ constexpr uint64_t SCHED_FRAME_CYCLES = SCHED_LINE_CYCLES * SCHED_FRAME_LINES;
 // CPU could see or change the outcome of.
 void sched_advance(Machine* m, uint64_t t);
 
-// Brings the chipset from `done` up to t, events at t included.
+// Brings the chipset from `done` up to t, events at t included, and
+// settles the audio (the CPU's own catch-ups below leave Paula's time
+// gathered until she must run).
 inline void sched_catch_up(Machine* m, uint64_t t) {
     if (t > m->done || !m->paula.line_begun) sched_advance(m, t);
+    if (m->paula.cck_rem >= 2) paula_sync(m);
 }
 
 // The CPU's catch-up before the instruction starting at t; prev is where
@@ -37,7 +40,7 @@ inline void sched_poll(Machine* m, uint64_t prev, uint64_t t) {
 // instruction that started at `start`, at time `now`.
 inline void sched_access(Machine* m, uint64_t start, uint64_t now) {
     if (start > m->done) sched_advance(m, start);
-    sched_catch_up(m, now);
+    if (now > m->done || !m->paula.line_begun) sched_advance(m, now);
 }
 
 inline int sched_line(const Machine*, uint64_t t) {

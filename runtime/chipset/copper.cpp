@@ -61,6 +61,15 @@ int copper_next_slot(const Machine* m, int line) {
     if (!custom_dma_on(m->paula.dmacon, DMACON_COPEN) || c.cop_state == COPPER_STOPPED) return -1;
     if (c.cop_state != COPPER_WAITING) return c.cop_hpos;
     if (!same_masked_line(c, line)) return -1;
+    uint32_t hm = c.ir2 & 0xFE, want = c.ir1 & 0xFE & hm;
+    if (hm == 0xFE) {
+        // The usual full mask: the first slot at or after the target, which
+        // must come before the line's last slot (where the beam reads 0).
+        int h = c.cop_hpos;
+        if (want == 0) return h < 228 ? h : -1;
+        if (h < int(want)) h += (int(want) - h + 1) & ~1;
+        return h <= 0xE1 ? h : -1;
+    }
     CopperState probe = c;
     for (; probe.cop_hpos < 228; probe.cop_hpos += 2)
         if (position_reached(probe, line, true)) return probe.cop_hpos;

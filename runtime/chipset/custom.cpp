@@ -52,6 +52,21 @@ bool is_display(uint32_t reg) {
     return (reg >= DIWSTRT && reg <= DDFSTOP) || (reg >= BPL1PTH && reg <= COLOR31);
 }
 
+// The beam at `now`. The scheduler's cached line holds it whenever the
+// chipset was brought up to the CPU or a read skipped that because the next
+// event (never later than the line's end) is still ahead; else it is
+// worked out from the time.
+void beam(const Machine* m, uint64_t now, uint32_t& line, uint32_t& hpos) {
+    const PaulaState& p = m->paula;
+    if (now >= p.line_start && now - p.line_start < SCHED_LINE_CYCLES) {
+        line = p.line;
+        hpos = uint32_t(now - p.line_start) >> 1;
+    } else {
+        line = uint32_t(sched_line(m, now));
+        hpos = uint32_t(sched_hpos(m, now));
+    }
+}
+
 }  // namespace
 
 uint32_t custom_read(Machine* m, uint32_t reg) {
@@ -59,12 +74,14 @@ uint32_t custom_read(Machine* m, uint32_t reg) {
     switch (reg) {
     case DMACONR: return (p.dmacon & DMACON_WRITABLE) | (m->blit.blit_zero ? DMACON_BZERO : 0);
     case VPOSR: {
-        int line = sched_line(m, amiga_now(m));
+        uint32_t line, hpos;
+        beam(m, amiga_now(m), line, hpos);
         return (m->denise.lof_toggle ? 0 : VPOSR_LOF) | (line >> 8 & 1);
     }
     case VHPOSR: {
-        uint64_t now = amiga_now(m);
-        return uint32_t(sched_line(m, now) & 0xFF) << 8 | (sched_hpos(m, now) & 0xFF);
+        uint32_t line, hpos;
+        beam(m, amiga_now(m), line, hpos);
+        return (line & 0xFF) << 8 | (hpos & 0xFF);
     }
     case JOY0DAT:
         if (game_def.joysticks > 1) return joy_encode(p.joy[0]);

@@ -43,22 +43,29 @@ void channel_stop(PaulaChannel& c) {
     c.aud_sample = 0;
 }
 
-// Moves n colour clocks on (n no more than aud_count): the next byte comes
-// out on the clock at which the count runs out.
-inline void channel_advance(Machine* m, int ch, uint32_t n) {
+// Plays n colour clocks of one running channel and returns its level
+// summed over them. A byte comes out on the clock at which the count runs
+// out, and that clock already sounds the new byte.
+inline int32_t channel_play(Machine* m, int ch, uint32_t n) {
     PaulaChannel& c = m->paula.aud[ch];
-    if (c.aud_count > n) {
-        c.aud_count -= n;
-        return;
+    int32_t sum = 0;
+    if (c.aud_count == 0) c.aud_count = 1;  // a loaded record's: the byte is due at once
+    while (c.aud_count <= n) {
+        uint32_t k = c.aud_count;
+        sum += int32_t(k - 1) * level(c);
+        n -= k;
+        c.aud_count = effective_period(c.aud_per);
+        if (c.aud_phase == 0) {
+            c.aud_sample = int8_t(c.aud_word >> 8);
+            c.aud_phase = 1;
+        } else {
+            c.aud_sample = int8_t(c.aud_word & 0xFF);
+            paula_fetch(m, ch);
+        }
+        sum += level(c);
     }
-    c.aud_count = effective_period(c.aud_per);
-    if (c.aud_phase == 0) {
-        c.aud_sample = int8_t(c.aud_word >> 8);
-        c.aud_phase = 1;
-    } else {
-        c.aud_sample = int8_t(c.aud_word & 0xFF);
-        paula_fetch(m, ch);
-    }
+    c.aud_count -= n;
+    return sum + int32_t(n) * level(c);
 }
 
 // One low-pass stage; the shift floors, as the fixed-point filter is defined.
@@ -134,7 +141,20 @@ void paula_fetch(Machine* m, int channel) {
     c.aud_ptr = (c.aud_ptr + 2) & 0x1FFFFE;
 }
 
+void paula_sync(Machine* m) {
+    PaulaState& p = m->paula;
+    if (p.cck_rem < 2) return;
+    uint64_t ticks = p.cck_rem >> 1;
+    p.cck_rem &= 1;
+    while (ticks > UINT32_MAX) {  // only a loaded record can have gathered this much
+        paula_audio_run(m, UINT32_MAX);
+        ticks -= UINT32_MAX;
+    }
+    paula_audio_run(m, uint32_t(ticks));
+}
+
 void paula_audio_write(Machine* m, int channel, int reg, uint32_t value) {
+    paula_sync(m);  // the time so far plays with the old values
     PaulaChannel& c = m->paula.aud[channel & 3];
     switch (reg) {
     case AUD_LCH: c.aud_lc = (c.aud_lc & 0xFFFF) | (value & 0x1F) << 16; break;
@@ -155,6 +175,7 @@ void paula_audio_write(Machine* m, int channel, int reg, uint32_t value) {
 // it starts from AUDxLC when that becomes true and falls silent when it
 // stops being true; channels that stay enabled are not disturbed.
 void paula_dmacon_changed(Machine* m, uint32_t old_dmacon) {
+    paula_sync(m);
     uint32_t now = m->paula.dmacon;
     uint32_t was_on = old_dmacon & DMACON_DMAEN ? old_dmacon & DMACON_AUDEN : 0;
     uint32_t is_on = now & DMACON_DMAEN ? now & DMACON_AUDEN : 0;
@@ -165,9 +186,10 @@ void paula_dmacon_changed(Machine* m, uint32_t old_dmacon) {
     }
 }
 
-// Runs in steps that end at the next byte of any channel or the next output
-// frame, whichever comes first; in between every sum grows linearly, so a
-// step costs the same whether it spans one colour clock or seventy.
+// Runs from one output frame to the next: the channels' levels are summed
+// over the span one channel at a time (the sums are linear, so where the
+// other channels change their bytes does not matter), then the frame is
+// made. Only at a frame can Paula fall silent, so that is where it is asked.
 void paula_audio_run(Machine* m, uint32_t ticks) {
     PaulaState& p = m->paula;
     PaulaChannel* a = p.aud;
@@ -181,17 +203,11 @@ void paula_audio_run(Machine* m, uint32_t ticks) {
         uint32_t room = ACC_LIMIT - p.resample_acc;
         bool frame = uint64_t(n) * OUT_RATE > room;
         if (frame) n = room / OUT_RATE + 1;
+        int32_t side[4];
         for (int ch = 0; ch < 4; ch++)
-            if (a[ch].aud_on && a[ch].aud_count < n) n = a[ch].aud_count ? a[ch].aud_count : 1;
-        frame = uint64_t(n) * OUT_RATE > room;
-
-        int32_t left = level(a[0]) + level(a[3]);
-        int32_t right = level(a[1]) + level(a[2]);
-        for (int ch = 0; ch < 4; ch++)
-            if (a[ch].aud_on) channel_advance(m, ch, n);
-        // The first n - 1 clocks mix the old bytes, the last one the new.
-        p.mix_left += int32_t(n - 1) * left + level(a[0]) + level(a[3]);
-        p.mix_right += int32_t(n - 1) * right + level(a[1]) + level(a[2]);
+            side[ch] = a[ch].aud_on ? channel_play(m, ch, n) : int32_t(n) * level(a[ch]);
+        p.mix_left += side[0] + side[3];
+        p.mix_right += side[1] + side[2];
         p.mix_ticks += int32_t(n);
         if (frame) {
             p.resample_acc = p.resample_acc + n * OUT_RATE - CCK_RATE;

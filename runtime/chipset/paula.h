@@ -45,7 +45,11 @@ struct PaulaState {
     uint32_t line;
     uint8_t line_begun;
 
-    uint64_t cck_rem;     // the odd CPU cycle not yet turned into a colour clock
+    // CPU cycles not yet given to the audio. The scheduler gathers them and
+    // Paula runs them when she next fetches, before a write to her
+    // registers or DMACON, and when the scheduler finishes a catch-up; in
+    // between (and so in every saved state) only the odd cycle is left.
+    uint64_t cck_rem;
 
     PaulaChannel aud[4];
     int16_t samples[PAULA_RING][2];  // stereo frames, left then right
@@ -81,6 +85,16 @@ inline uint32_t paula_next_fetch(const PaulaState& p) {
     }
     return n;
 }
+// Runs the colour clocks gathered in cck_rem, keeping the odd cycle.
+void paula_sync(Machine* m);
+
+// The gathered time reaches a channel's next word fetch, which reads chip
+// RAM and may request an interrupt, so Paula must run now.
+inline bool paula_due(const PaulaState& p) {
+    uint32_t n = paula_next_fetch(p);
+    return n != UINT32_MAX && (p.cck_rem >> 1) >= n;
+}
+
 // The channel's DMA word fetch, restarting the buffer (and requesting the
 // channel's interrupt) when the last one ran out.
 void paula_fetch(Machine* m, int channel);

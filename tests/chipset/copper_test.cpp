@@ -87,6 +87,31 @@ TEST_F(CopperTest, MoveLandsWhereTheBeamAllowsIt) {
     }
 }
 
+// The slot at which a waiting copper next acts on its own line, which the
+// scheduler takes as the copper's next event: the first slot at or after
+// its position that meets the target, never the line's last slots (there
+// the beam reads 0), and -1 when it wakes only on a later line.
+TEST_F(CopperTest, WaitingCopperNamesItsWakeUpSlot) {
+    struct Case { int hpos, h, mask, want; };
+    const Case cases[] = {
+        {0, 0x40, 0xFE, 0x40},    {0x40, 0x40, 0xFE, 0x40},  {0x44, 0x40, 0xFE, 0x44},
+        {0x3F, 0x40, 0xFE, 0x41}, {0x21, 0x40, 0xFE, 0x41},  // an odd position keeps its parity
+        {0x10, 0xE0, 0xFE, 0xE0}, {0x10, 0xE2, 0xFE, -1},   {0xE4, 0x10, 0xFE, -1},
+        {0xE2, 0x00, 0xFE, 0xE2}, {228, 0x00, 0xFE, -1},
+        {0x00, 0x40, 0xF0, 0x40}, {0x00, 0x4E, 0xF0, 0x40},  // masked bits take no part
+        {0x00, 0x4E, 0x0E, 0x0E},
+    };
+    reg(DMACON, DMACON_SETCLR | DMACON_DMAEN | DMACON_COPEN);
+    for (const Case& c : cases) {
+        m->copper.cop_state = COPPER_WAITING;
+        m->copper.cop_hpos = c.hpos;
+        m->copper.ir1 = wait1(0x50, c.h);
+        m->copper.ir2 = uint16_t(0xFF00 | c.mask);
+        EXPECT_EQ(copper_next_slot(m, 0x50), c.want) << std::hex << c.hpos << " " << c.h << " " << c.mask;
+        EXPECT_EQ(copper_next_slot(m, 0x51), -1);
+    }
+}
+
 TEST_F(CopperTest, ProtectedMoveStopsUntilTheNextRestartAndLogsOnce) {
     list(LIST, {COLOR00, 0x0000, wait1(0x40, 0x40), END2, COLOR00, 0x0F00, STRLONG, 0, COLOR00, 0x00F0, END1, END2});
     start();

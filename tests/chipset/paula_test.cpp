@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "runtime/boot.h"
@@ -288,6 +289,37 @@ TEST_F(PaulaTest, SchedulerGivesHalfTheCpuCycles) {
     EXPECT_EQ(m->paula.cck_rem, 1u);
     sched_catch_up(m, 2 * 3546895ull + 2 * 74);
     EXPECT_EQ(m->paula.sample_count, 48001u);
+}
+
+// The CPU's catch-ups leave Paula's time gathered and run her only when a
+// fetch is due: the requests appear at the same moments as on a machine
+// settled at every step, and once settled the two records are identical.
+TEST_F(PaulaTest, GatheredTimeFetchesOnTimeAndSettlesTheSame) {
+    auto other = std::make_unique<Machine>();
+    Machine* settled = amiga_init(other.get());
+    for (Machine* x : {m, settled}) {
+        std::memcpy(x->chip + 0x1000, "\x40\xC0\x10\xF0", 4);
+        const uint32_t writes[][2] = {{AUD0LCH + AUD_LCL, 0x1000}, {AUD0LCH + AUD_LEN, 1}, {AUD0LCH + AUD_PER, 113},
+                                      {AUD0LCH + AUD_VOL, 64},     {AUD1LCH + AUD_LCL, 0x1002}, {AUD1LCH + AUD_LEN, 1},
+                                      {AUD1LCH + AUD_PER, 300},    {AUD1LCH + AUD_VOL, 30}};
+        for (const auto& w : writes) custom_write(x, w[0], w[1], 0);
+        custom_write(x, DMACON, DMACON_SETCLR | DMACON_DMAEN | DMACON_AUD0EN | DMACON_AUD1EN, 0);
+        x->paula.intreq = 0;
+    }
+    int restarts = 0;
+    uint64_t gathered = 0;
+    for (uint64_t t = 6; t < 3 * 142102; t += 6 + t % 7) {
+        sched_access(m, t, t);
+        sched_catch_up(settled, t);
+        ASSERT_EQ(m->paula.intreq, settled->paula.intreq) << "at cycle " << t;
+        if (m->paula.intreq & INT_AUD0) restarts++;
+        gathered = std::max(gathered, m->paula.cck_rem);
+        m->paula.intreq = settled->paula.intreq = 0;
+    }
+    EXPECT_GT(gathered, 2u * 113) << "the CPU's catch-ups gathered time";
+    EXPECT_GT(restarts, 500);
+    sched_catch_up(m, settled->done);
+    EXPECT_EQ(0, std::memcmp(&m->paula, &settled->paula, sizeof(PaulaState)));
 }
 
 // The mix against the per-colour-clock definition written out plainly:
