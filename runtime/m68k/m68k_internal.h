@@ -138,68 +138,77 @@ template <int SZ, int M, typename F> inline void rmw(uint32_t reg, F f) {
 }
 
 // ---- flags ----------------------------------------------------------------
+// The helpers below write through a local reference: a byte store may alias
+// any object, the record pointer included, and would make the compiler
+// load it again before every flag.
 template <int SZ> inline void set_nz(uint32_t res) {
-  R->n = (res & MSB<SZ>) != 0;
-  R->z = (res & MASK<SZ>) == 0;
+  CpuState& cpu = *R;
+  cpu.n = (res & MSB<SZ>) != 0;
+  cpu.z = (res & MASK<SZ>) == 0;
 }
 template <int SZ> inline void logic_flags(uint32_t res) {
+  CpuState& cpu = *R;
   set_nz<SZ>(res);
-  R->v = 0;
-  R->c = 0;
+  cpu.v = 0;
+  cpu.c = 0;
 }
 template <int SZ> using UT = std::conditional_t<SZ == 1, uint8_t, std::conditional_t<SZ == 2, uint16_t, uint32_t>>;
 template <int SZ> using ST = std::make_signed_t<UT<SZ>>;
 
 // d + s (+ x for the X forms) with all five flags; the X forms only clear Z.
 template <int SZ, bool XFORM = false> inline uint32_t do_add(uint32_t s, uint32_t d, uint32_t x = 0) {
+  CpuState& cpu = *R;
   if constexpr (!XFORM) {
     UT<SZ> r;
     ST<SZ> sr;
-    R->c = R->x = __builtin_add_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-    R->v = __builtin_add_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
-    R->n = (ST<SZ>)r < 0;
-    R->z = r == 0;
+    cpu.c = cpu.x = __builtin_add_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+    cpu.v = __builtin_add_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
+    cpu.n = (ST<SZ>)r < 0;
+    cpu.z = r == 0;
     return r;
   } else {
     uint32_t res = (d + s + x) & MASK<SZ>;
-    R->n = (res & MSB<SZ>) != 0;
-    if (res) R->z = 0;
-    R->v = (((s ^ res) & (d ^ res)) & MSB<SZ>) != 0;
-    R->c = R->x = (((s & d) | (~res & (s | d))) & MSB<SZ>) != 0;
+    cpu.n = (res & MSB<SZ>) != 0;
+    if (res) cpu.z = 0;
+    cpu.v = (((s ^ res) & (d ^ res)) & MSB<SZ>) != 0;
+    cpu.c = cpu.x = (((s & d) | (~res & (s | d))) & MSB<SZ>) != 0;
     return res;
   }
 }
 // d - s (- x for the X forms) with all five flags.
 template <int SZ, bool XFORM = false> inline uint32_t do_sub(uint32_t s, uint32_t d, uint32_t x = 0) {
+  CpuState& cpu = *R;
   if constexpr (!XFORM) {
     UT<SZ> r;
     ST<SZ> sr;
-    R->c = R->x = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-    R->v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
-    R->n = (ST<SZ>)r < 0;
-    R->z = r == 0;
+    cpu.c = cpu.x = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+    cpu.v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
+    cpu.n = (ST<SZ>)r < 0;
+    cpu.z = r == 0;
     return r;
   } else {
     uint32_t res = (d - s - x) & MASK<SZ>;
-    R->n = (res & MSB<SZ>) != 0;
-    if (res) R->z = 0;
-    R->v = (((s ^ d) & (res ^ d)) & MSB<SZ>) != 0;
-    R->c = R->x = (((s & ~d) | (res & ~d) | (s & res)) & MSB<SZ>) != 0;
+    cpu.n = (res & MSB<SZ>) != 0;
+    if (res) cpu.z = 0;
+    cpu.v = (((s ^ d) & (res ^ d)) & MSB<SZ>) != 0;
+    cpu.c = cpu.x = (((s & ~d) | (res & ~d) | (s & res)) & MSB<SZ>) != 0;
     return res;
   }
 }
 template <int SZ> inline void do_cmp(uint32_t s, uint32_t d) {
+  CpuState& cpu = *R;
   UT<SZ> r;
   ST<SZ> sr;
-  R->c = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-  R->v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
-  R->n = (ST<SZ>)r < 0;
-  R->z = r == 0;
+  cpu.c = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+  cpu.v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
+  cpu.n = (ST<SZ>)r < 0;
+  cpu.z = r == 0;
 }
 
 inline uint32_t get_ccr() { return R->x << 4 | R->n << 3 | R->z << 2 | R->v << 1 | R->c; }
 inline void set_ccr(uint32_t v) {
-  R->x = (v >> 4) & 1; R->n = (v >> 3) & 1; R->z = (v >> 2) & 1; R->v = (v >> 1) & 1; R->c = v & 1;
+  CpuState& cpu = *R;
+  cpu.x = (v >> 4) & 1; cpu.n = (v >> 3) & 1; cpu.z = (v >> 2) & 1; cpu.v = (v >> 1) & 1; cpu.c = v & 1;
 }
 // A new T bit is handled outside the fast loops; a new S bit or mask ends
 // the machine's batch, whose interrupt test was made for the old one.
