@@ -1,6 +1,7 @@
 // Instructions per second of the 68000 core on a mixed workload, in large
 // batches and one instruction per m68k_execute(1) call (as the machine's
-// CPU adapter drives it). 512 KB of RAM at 0 behind a range check.
+// CPU adapter drives it). 512 KB of RAM at 0 behind a range check; program
+// words come straight from the RAM, as the machine maps its RAM for them.
 #include "runtime/m68k/m68k.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,7 @@ void start() {
   static bool loaded = false;
   if (!loaded) load_workload(), loaded = true;
   m68k_init();
+  m68k_map_fetch(0, kRamSize, ram);
   m68k_set_cpu_type(1);
   m68k_pulse_reset();
   m68k_clear_reset_cycles();

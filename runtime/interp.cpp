@@ -1,6 +1,6 @@
-// The CPU adapter: runs the 68000 core on the machine's own registers one
-// instruction at a time with the chipset kept in step, and stops wherever
-// the host must take over.
+// The CPU adapter: runs the 68000 core on the machine's own registers with
+// the chipset kept in step (in batches up to the chipset's next event), and
+// stops wherever the host must take over.
 #include "runtime/interp.h"
 
 #include "runtime/amiga.h"
@@ -13,9 +13,20 @@ Machine* interp_m = nullptr;
 
 namespace {
 
-bool in_trap_region(uint32_t pc) { return pc - 0xF00000 < 0x20000; }
+constexpr uint32_t TRAP_BASE = 0xF00000, TRAP_SIZE = 0x20000;
+bool in_trap_region(uint32_t pc) { return pc - TRAP_BASE < TRAP_SIZE; }
 
 constexpr uint32_t IDLE_BRANCH = 0x60FE;  // BRA.S *
+constexpr uint64_t MIN_INSN_CYCLES = 4;   // no 68000 instruction is quicker
+constexpr uint64_t BATCH_MAX = 1u << 30;
+
+// An access outside chip and slow RAM may move the chipset's next event,
+// change the interrupt level or raise the fatal flag: the running batch
+// ends after this instruction, and the loop looks again.
+inline uint32_t io_access(uint32_t a) {
+    if (a >= AMIGA_CHIP_SIZE && a - AMIGA_SLOW_BASE >= AMIGA_SLOW_SIZE) m68k_end_batch();
+    return a;
+}
 
 bool hook_at(const Machine* m, uint32_t pc) {
     uint32_t bit;
@@ -35,6 +46,11 @@ void interp_init(Machine* m) {
     m68k_init();
     m68k_set_cpu_type(1);
     m68k_attach(&m->cpu);
+    // Plain RAM only: its reads have no side effect, so fetching program
+    // words directly gives what the memory map would.
+    m68k_map_fetch(0, AMIGA_CHIP_SIZE, m->chip);
+    m68k_map_fetch(AMIGA_SLOW_BASE, AMIGA_SLOW_SIZE, m->slow);
+    m68k_set_fence(TRAP_BASE, TRAP_SIZE);
 }
 
 int interp_run(Machine* m, int max, uint64_t until) {
@@ -76,14 +92,36 @@ int interp_run(Machine* m, int max, uint64_t until) {
                 continue;
             }
         }
+        // Until the chipset's next event nothing the CPU could observe
+        // happens and the level stays at or below the mask, so the
+        // instructions up to there run as one batch. The core ends it
+        // wherever this loop would have stopped or looked again: after an
+        // access outside RAM, an SR change, STOP, and before the trap
+        // region. Hooks, tracing and a call that might reach `max` first
+        // go one instruction at a time.
+        uint64_t limit = until < m->next_event ? until : m->next_event;
+        uint64_t left = limit > m->cycles ? limit - m->cycles : 0;
+        bool batch = left > 4 && left < BATCH_MAX && level <= mask && !m->hook_count &&
+                     !(m68k_get_sr_system() & 0x8000) && (left + 3) / MIN_INSN_CYCLES <= uint64_t(max - done);
+        int cycles;
         m->in_step = 1;
-        int cycles = m68k_execute(1);
-        m->insns++;
+        if (batch) {
+            uint64_t before = m->insns;
+            m68k_run(int(left), &m->cycles, &m->insns);
+            done += int(m->insns - before);
+            cycles = m68k_last_cycles();
+            prev = m->cycles - uint64_t(cycles);
+        } else {
+            cycles = m68k_execute(1);
+            m->insns++;
+            m->cycles += uint64_t(cycles);
+            done++;
+        }
         m->in_step = 0;
-        m->cycles += uint64_t(cycles);
-        done++;
         if (m68k_get_stopped()) break;
-        idle = m68k_get_reg(nullptr, M68K_REG_IR) == IDLE_BRANCH && m68k_get_reg(nullptr, M68K_REG_PC) == pc
+        // A batch holds no traced instruction, so a BRA.S * in it kept its PC.
+        idle = m68k_get_reg(nullptr, M68K_REG_IR) == IDLE_BRANCH &&
+                       (batch || (m68k_get_reg(nullptr, M68K_REG_PC) & 0xFFFFFF) == pc)
                    ? uint32_t(cycles)
                    : 0;
     }
@@ -97,12 +135,12 @@ uint64_t amiga_now(Machine* m) {
 }
 
 // The core's bus: every access goes through the machine's memory map.
-unsigned m68k_read_memory_8(unsigned a) { return mem_read8(interp_m, a) & 0xFF; }
-unsigned m68k_read_memory_16(unsigned a) { return mem_read16(interp_m, a) & 0xFFFF; }
-unsigned m68k_read_memory_32(unsigned a) { return mem_read32(interp_m, a); }
-void m68k_write_memory_8(unsigned a, unsigned v) { mem_write8(interp_m, a, v); }
-void m68k_write_memory_16(unsigned a, unsigned v) { mem_write16(interp_m, a, v); }
-void m68k_write_memory_32(unsigned a, unsigned v) { mem_write32(interp_m, a, v); }
+unsigned m68k_read_memory_8(unsigned a) { return mem_read8(interp_m, io_access(a)) & 0xFF; }
+unsigned m68k_read_memory_16(unsigned a) { return mem_read16(interp_m, io_access(a)) & 0xFFFF; }
+unsigned m68k_read_memory_32(unsigned a) { return mem_read32(interp_m, io_access(a)); }
+void m68k_write_memory_8(unsigned a, unsigned v) { mem_write8(interp_m, io_access(a), v); }
+void m68k_write_memory_16(unsigned a, unsigned v) { mem_write16(interp_m, io_access(a), v); }
+void m68k_write_memory_32(unsigned a, unsigned v) { mem_write32(interp_m, io_access(a), v); }
 
 // The disassembler reads RAM only, with no side effects; elsewhere 0.
 unsigned m68k_read_disassembler_8(unsigned a) {

@@ -31,10 +31,11 @@ void m68k_set_cpu_type(unsigned type);  // only 1 (68000) exists
 // interrupts masked; the reset's 40 cycles are charged to the next execute.
 void m68k_pulse_reset();
 void m68k_clear_reset_cycles();
-// Runs whole instructions until at least `cycles` have passed; returns the
-// cycles used. With 1 it runs exactly one instruction (plus any exception it
-// raised). A stopped CPU uses up the cycles doing nothing.
-int m68k_execute(int cycles);
+// Opcodes and extension words in [base, base + size) are read straight
+// from `ram` (big-endian bytes) instead of through the callbacks. Only for
+// plain RAM, whose reads have no side effect; base and size are multiples
+// of 64 KB in the 24-bit space. m68k_init clears the map.
+void m68k_map_fetch(uint32_t base, uint32_t size, const uint8_t* ram);
 
 namespace m68ki {
 extern CpuState* R;  // the record the core works on
@@ -44,15 +45,58 @@ struct Run {
   uint32_t ir;        // current opcode
   int32_t reset_cycles;
   uint32_t no_trace;  // set by exceptions that end the instruction untraced
+  uint32_t fence_base, fence_size;  // where a batch never starts an instruction
+  int32_t last;       // cycles of the last instruction of a batch
 };
 extern Run run;
 extern uint8_t base_cycles[65536];  // table time of each opcode
+// A handler returns the cycles it takes beyond its table entry (may be negative).
+using Handler = int (*)(uint32_t op);
+extern Handler handlers[65536];
+extern const uint8_t* fetch_page[256];  // host address of each 64 KB page, or null
+int execute(int cycles);
 }  // namespace m68ki
+
+// The machine's batch: runs instructions while fewer than `cycles` have
+// passed, adding each one's cycles to *clock and 1 to *count as it ends, so
+// a memory callback inside an instruction sees the time it started. Ends
+// early, after the instruction that caused it, on STOP, on an SR change of
+// T, S or the interrupt mask, and on m68k_end_batch(); and before an
+// instruction that would start in the fence. A stopped or tracing CPU runs
+// one instruction as m68k_execute(1) does. Returns the cycles used.
+int m68k_run(int cycles, uint64_t* clock, uint64_t* count);
+// For memory callbacks: the batch ends after the running instruction.
+inline void m68k_end_batch() { m68ki::run.target = 0; }
+// Cycles of the last instruction m68k_run executed.
+inline int m68k_last_cycles() { return m68ki::run.last; }
+// A batch never starts an instruction at a 24-bit address in [base, base + size).
+void m68k_set_fence(uint32_t base, uint32_t size);
+
+// Runs whole instructions until at least `cycles` have passed; returns the
+// cycles used. With 1 it runs exactly one instruction (plus any exception it
+// raised). A stopped CPU uses up the cycles doing nothing.
+inline int m68k_execute(int cycles) {
+  using namespace m68ki;
+  CpuState& r = *R;
+  // One instruction from mapped RAM, the way the machine's adapter runs
+  // the core, is decoded here at the call site; a T bit or STOP it sets is
+  // seen on entry to the next call.
+  uint32_t a = r.pc & 0xFFFFFF;
+  const uint8_t* p = fetch_page[a >> 16];
+  if (cycles == 1 && p && !(a & 1) && !(run.reset_cycles | r.stopped | (r.sr & 0x8000))) [[likely]] {
+    p += a & 0xFFFF;
+    uint32_t op = uint32_t(p[0]) << 8 | p[1];
+    run.ir = op;
+    r.pc += 2;
+    return base_cycles[op] + handlers[op](op);
+  }
+  return execute(cycles);
+}
 
 inline unsigned m68k_get_reg(void*, int reg) {
   const CpuState& r = *m68ki::R;
   switch (reg) {
-    case M68K_REG_PC: return r.pc & 0xFFFFFF;
+    case M68K_REG_PC: return r.pc;
     case M68K_REG_SR: return m68k_full_sr(r);
     case M68K_REG_SP: return r.r[15];
     case M68K_REG_USP: return (r.sr & 0x2000) ? r.other_sp : r.r[15];

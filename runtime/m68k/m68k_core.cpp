@@ -11,6 +11,7 @@ CpuState own;  // for programs that run the core without a machine
 CpuState* R = &own;
 Run run;
 Handler handlers[65536];
+const uint8_t* fetch_page[256];
 uint8_t base_cycles[65536];
 
 void set_op(uint32_t op, Handler h, int cycles) {
@@ -41,6 +42,7 @@ void m68k_init() {
   R = &own;
   std::memset(&own, 0, sizeof own);
   std::memset(&run, 0, sizeof run);
+  std::memset(fetch_page, 0, sizeof fetch_page);
   own.sr = 0x2700;
 }
 
@@ -64,7 +66,7 @@ void m68k_clear_reset_cycles() { run.reset_cycles = 0; }
 
 // One instruction; returns its cycles.
 static inline int step() {
-  uint32_t op = rd16(R->pc);
+  uint32_t op = prog16(R->pc);
   run.ir = op;
   R->pc += 2;
   return base_cycles[op] + handlers[op](op);
@@ -93,35 +95,56 @@ static int execute_slow(int cycles, int cyc) {
 }
 
 [[gnu::noinline]] static int run_batch(int cycles) {
-  // Setting T or executing STOP drops the target to leave this loop.
+  // STOP and SR writes that change T, S or the mask drop the target to
+  // leave this loop.
   run.target = cycles;
   int cyc = 0;
-  // Several call sites give the indirect branch predictor more context.
-  for (;;) {
-    cyc += step();
-    if (cyc >= run.target) break;
-    cyc += step();
-    if (cyc >= run.target) break;
-    cyc += step();
-    if (cyc >= run.target) break;
-    cyc += step();
-    if (cyc >= run.target) break;
-  }
+  do cyc += step(); while (cyc < run.target);
   if (cyc < cycles) [[unlikely]] return execute_slow(cycles, cyc);
   return cyc;
 }
 
-int m68k_execute(int cycles) {
+// What the inline m68k_execute leaves: batches, the slow cases, and single
+// instructions outside mapped RAM.
+int m68ki::execute(int cycles) {
   if (run.reset_cycles | R->stopped | (R->sr & 0x8000)) [[unlikely]] return execute_slow(cycles, 0);
   if (cycles > 1) return run_batch(cycles);
-  // One instruction per call, as the machine's adapter runs the core: a T
-  // bit or STOP it sets is seen on entry to the next call.
   return step();
+}
+
+int m68k_run(int cycles, uint64_t* clock, uint64_t* count) {
+  if (run.reset_cycles | R->stopped | (R->sr & 0x8000)) [[unlikely]] {
+    int c = execute(1);
+    *clock += uint64_t(c);
+    ++*count;
+    run.last = c;
+    return c;
+  }
+  run.target = cycles;
+  int cyc = 0;
+  do {
+    if ((R->pc & 0xFFFFFF) - run.fence_base < run.fence_size) break;
+    int c = step();
+    cyc += c;
+    *clock += uint64_t(c);
+    ++*count;
+    run.last = c;
+  } while (cyc < run.target);
+  return cyc;
+}
+
+void m68k_set_fence(uint32_t base, uint32_t size) {
+  run.fence_base = base;
+  run.fence_size = size;
+}
+
+void m68k_map_fetch(uint32_t base, uint32_t size, const uint8_t* ram) {
+  for (uint32_t off = 0; off < size; off += 0x10000) fetch_page[((base + off) >> 16) & 0xFF] = ram + off;
 }
 
 void m68k_set_reg(int reg, unsigned v) {
   switch (reg) {
-    case M68K_REG_PC: R->pc = v & 0xFFFFFF; break;
+    case M68K_REG_PC: R->pc = v; break;
     case M68K_REG_SR: set_sr(v); break;
     case M68K_REG_SP: R->r[15] = v; break;
     case M68K_REG_USP: (supervisor() ? R->other_sp : R->r[15]) = v; break;

@@ -11,7 +11,7 @@ template <int CC> int op_bcc(uint32_t op) {
   if (disp == 0) {
     uint32_t base = R->pc;
     if (cond(CC)) {
-      R->pc = base + (uint32_t)(int32_t)(int16_t)rd16(base);
+      R->pc = base + (uint32_t)(int32_t)(int16_t)prog16(base);
     } else {
       R->pc += 2;
       return 2;
@@ -28,7 +28,7 @@ int op_bsr(uint32_t op) {
   int32_t disp = (int8_t)op;
   uint32_t base = R->pc;
   if (disp == 0) {
-    disp = (int16_t)rd16(base);
+    disp = (int16_t)prog16(base);
     push32(base + 2);
   } else {
     push32(base);
@@ -47,7 +47,7 @@ template <int CC> int op_dbcc(uint32_t op) {
   uint32_t w = (d - 1) & 0xFFFF;
   d = (d & 0xFFFF0000) | w;
   if (w != 0xFFFF) {
-    R->pc += (uint32_t)(int32_t)(int16_t)rd16(R->pc);
+    R->pc += (uint32_t)(int32_t)(int16_t)prog16(R->pc);
   } else {
     R->pc += 2;
     return 4;

@@ -11,9 +11,6 @@
 namespace m68ki {
 
 
-// A handler returns the cycles it takes beyond its table entry (may be negative).
-using Handler = int (*)(uint32_t op);
-extern Handler handlers[65536];
 
 // ---- bus ------------------------------------------------------------------
 inline uint32_t rd8(uint32_t a) { return m68k_read_memory_8(a & 0xFFFFFF) & 0xFF; }
@@ -33,8 +30,28 @@ template <int SZ> inline void wr(uint32_t a, uint32_t v) {
   else if constexpr (SZ == 2) wr16(a, v);
   else wr32(a, v);
 }
-inline uint32_t fetch16() { uint32_t v = rd16(R->pc); R->pc += 2; return v; }
-inline uint32_t fetch32() { uint32_t v = rd32(R->pc); R->pc += 4; return v; }
+// Program words: from mapped RAM directly, else through the bus with the
+// same 24-bit address and the same odd-address handling as a data read.
+inline uint32_t prog16(uint32_t a) {
+  a &= 0xFFFFFF;
+  const uint8_t* p = fetch_page[a >> 16];
+  if (p && !(a & 1)) [[likely]] {
+    p += a & 0xFFFF;
+    return uint32_t(p[0]) << 8 | p[1];
+  }
+  return rd16(a);
+}
+inline uint32_t prog32(uint32_t a) {
+  a &= 0xFFFFFF;
+  const uint8_t* p = fetch_page[a >> 16];
+  if (p && !(a & 1) && (a & 0xFFFF) <= 0xFFFC) [[likely]] {
+    p += a & 0xFFFF;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  }
+  return rd32(a);
+}
+inline uint32_t fetch16() { uint32_t v = prog16(R->pc); R->pc += 2; return v; }
+inline uint32_t fetch32() { uint32_t v = prog32(R->pc); R->pc += 4; return v; }
 
 inline void push16(uint32_t v) { R->r[15] -= 2; wr16(R->r[15], v); }
 inline void push32(uint32_t v) { R->r[15] -= 4; wr32(R->r[15], v); }
@@ -121,72 +138,83 @@ template <int SZ, int M, typename F> inline void rmw(uint32_t reg, F f) {
 }
 
 // ---- flags ----------------------------------------------------------------
+// The helpers below write through a local reference: a byte store may alias
+// any object, the record pointer included, and would make the compiler
+// load it again before every flag.
 template <int SZ> inline void set_nz(uint32_t res) {
-  R->n = (res & MSB<SZ>) != 0;
-  R->z = (res & MASK<SZ>) == 0;
+  CpuState& cpu = *R;
+  cpu.n = (res & MSB<SZ>) != 0;
+  cpu.z = (res & MASK<SZ>) == 0;
 }
 template <int SZ> inline void logic_flags(uint32_t res) {
+  CpuState& cpu = *R;
   set_nz<SZ>(res);
-  R->v = 0;
-  R->c = 0;
+  cpu.v = 0;
+  cpu.c = 0;
 }
 template <int SZ> using UT = std::conditional_t<SZ == 1, uint8_t, std::conditional_t<SZ == 2, uint16_t, uint32_t>>;
 template <int SZ> using ST = std::make_signed_t<UT<SZ>>;
 
 // d + s (+ x for the X forms) with all five flags; the X forms only clear Z.
 template <int SZ, bool XFORM = false> inline uint32_t do_add(uint32_t s, uint32_t d, uint32_t x = 0) {
+  CpuState& cpu = *R;
   if constexpr (!XFORM) {
     UT<SZ> r;
     ST<SZ> sr;
-    R->c = R->x = __builtin_add_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-    R->v = __builtin_add_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
-    R->n = (ST<SZ>)r < 0;
-    R->z = r == 0;
+    cpu.c = cpu.x = __builtin_add_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+    cpu.v = __builtin_add_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
+    cpu.n = (ST<SZ>)r < 0;
+    cpu.z = r == 0;
     return r;
   } else {
     uint32_t res = (d + s + x) & MASK<SZ>;
-    R->n = (res & MSB<SZ>) != 0;
-    if (res) R->z = 0;
-    R->v = (((s ^ res) & (d ^ res)) & MSB<SZ>) != 0;
-    R->c = R->x = (((s & d) | (~res & (s | d))) & MSB<SZ>) != 0;
+    cpu.n = (res & MSB<SZ>) != 0;
+    if (res) cpu.z = 0;
+    cpu.v = (((s ^ res) & (d ^ res)) & MSB<SZ>) != 0;
+    cpu.c = cpu.x = (((s & d) | (~res & (s | d))) & MSB<SZ>) != 0;
     return res;
   }
 }
 // d - s (- x for the X forms) with all five flags.
 template <int SZ, bool XFORM = false> inline uint32_t do_sub(uint32_t s, uint32_t d, uint32_t x = 0) {
+  CpuState& cpu = *R;
   if constexpr (!XFORM) {
     UT<SZ> r;
     ST<SZ> sr;
-    R->c = R->x = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-    R->v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
-    R->n = (ST<SZ>)r < 0;
-    R->z = r == 0;
+    cpu.c = cpu.x = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+    cpu.v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
+    cpu.n = (ST<SZ>)r < 0;
+    cpu.z = r == 0;
     return r;
   } else {
     uint32_t res = (d - s - x) & MASK<SZ>;
-    R->n = (res & MSB<SZ>) != 0;
-    if (res) R->z = 0;
-    R->v = (((s ^ d) & (res ^ d)) & MSB<SZ>) != 0;
-    R->c = R->x = (((s & ~d) | (res & ~d) | (s & res)) & MSB<SZ>) != 0;
+    cpu.n = (res & MSB<SZ>) != 0;
+    if (res) cpu.z = 0;
+    cpu.v = (((s ^ d) & (res ^ d)) & MSB<SZ>) != 0;
+    cpu.c = cpu.x = (((s & ~d) | (res & ~d) | (s & res)) & MSB<SZ>) != 0;
     return res;
   }
 }
 template <int SZ> inline void do_cmp(uint32_t s, uint32_t d) {
+  CpuState& cpu = *R;
   UT<SZ> r;
   ST<SZ> sr;
-  R->c = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-  R->v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
-  R->n = (ST<SZ>)r < 0;
-  R->z = r == 0;
+  cpu.c = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+  cpu.v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
+  cpu.n = (ST<SZ>)r < 0;
+  cpu.z = r == 0;
 }
 
 inline uint32_t get_ccr() { return R->x << 4 | R->n << 3 | R->z << 2 | R->v << 1 | R->c; }
 inline void set_ccr(uint32_t v) {
-  R->x = (v >> 4) & 1; R->n = (v >> 3) & 1; R->z = (v >> 2) & 1; R->v = (v >> 1) & 1; R->c = v & 1;
+  CpuState& cpu = *R;
+  cpu.x = (v >> 4) & 1; cpu.n = (v >> 3) & 1; cpu.z = (v >> 2) & 1; cpu.v = (v >> 1) & 1; cpu.c = v & 1;
 }
+// A new T bit is handled outside the fast loops; a new S bit or mask ends
+// the machine's batch, whose interrupt test was made for the old one.
 inline void set_sr(uint32_t v) {
+  if ((v ^ R->sr) & 0xA700) run.target = 0;
   m68k_write_sr(*R, v);
-  if (v & 0x8000) run.target = 0;  // tracing is handled outside the fast loop
 }
 inline uint32_t get_sr() { return m68k_full_sr(*R); }
 inline bool supervisor() { return R->sr & 0x2000; }

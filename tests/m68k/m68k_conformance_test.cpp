@@ -94,6 +94,7 @@ TEST_P(Conformance, StatesAndCyclesMatch) {
   ASSERT_TRUE(tests.is_array()) << "cannot read " << GetParam();
   m68k_init();
   m68k_set_cpu_type(1);
+  m68k_map_fetch(0, sizeof ram, ram);  // program words straight from RAM, as the machine fetches them
   long states = 0, cycles = 0, shown = 0;
   for (const json& t : tests) {
     const json& in = t["initial"];
@@ -125,7 +126,7 @@ TEST_P(Conformance, StatesAndCyclesMatch) {
       }
     struct { const char* name; int reg; uint32_t mask; } others[] = {
         {"usp", M68K_REG_USP, 0xFFFFFFFF}, {"ssp", M68K_REG_ISP, 0xFFFFFFFF},
-        {"pc", M68K_REG_PC, 0xFFFFFF}, {"sr", M68K_REG_SR, asr_data_fault(in) ? 0xFFEEu : 0xFFFFu}};
+        {"pc", M68K_REG_PC, 0xFFFFFFFF}, {"sr", M68K_REG_SR, asr_data_fault(in) ? 0xFFEEu : 0xFFFFu}};
     for (auto& o : others) {
       uint32_t got = m68k_get_reg(nullptr, o.reg) & o.mask, want = (uint32_t)out[o.name] & o.mask;
       if (got != want) {

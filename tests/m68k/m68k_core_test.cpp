@@ -172,6 +172,63 @@ TEST_F(Core, SettingSrSwitchesStackPointers) {
   EXPECT_EQ(reg(M68K_REG_SR), 0x2000u);
 }
 
+// Program words of a mapped page come from the map, except where the bus
+// must see them: a long running past the page's end, an unmapped page, and
+// an odd PC. The page copy holds garbage past its end to show a misread.
+TEST_F(Core, MappedProgramWordsMatchTheBus) {
+  static uint8_t page[0x20000];
+  code({0x203C, 0x1122, 0x3344,   // $1fff0: move.l #$11223344,d0
+        0x6000, 0x0004,           // $1fff6: bra.w $1fffc
+        0x4AFC,                   // $1fffa: illegal (jumped over)
+        0x223C, 0x5566, 0x7788,   // $1fffc: move.l #$55667788,d1 (the long crosses)
+        0x4E71},                  // $20002: nop (unmapped)
+       0x1FFF0);
+  std::memcpy(page, mem + 0x10000, 0x10000);
+  std::memset(page + 0x10000, 0xFF, 0x10000);
+  m68k_map_fetch(0x10000, 0x10000, page);
+  m68k_set_reg(M68K_REG_PC, 0x1FFF0);
+  int cycles = 0;
+  for (int i = 0; i < 4; i++) cycles += m68k_execute(1);
+  EXPECT_EQ(cycles, 12 + 10 + 12 + 4);
+  EXPECT_EQ(reg(M68K_REG_D0), 0x11223344u);
+  EXPECT_EQ(reg(M68K_REG_D1), 0x55667788u);
+  EXPECT_EQ(reg(M68K_REG_PC), 0x20004u);
+  mem[0x10001] = 0x4E, mem[0x10002] = 0x71;  // a nop at an odd address
+  m68k_set_reg(M68K_REG_PC, 0x10001);
+  EXPECT_EQ(m68k_execute(1), 4);
+  EXPECT_EQ(reg(M68K_REG_PC), 0x10003u);
+  std::vector<std::string> seen;
+  for (auto& a : bus_log) seen.push_back(std::string(1, a.kind) + std::to_string(a.bits) + "@" + std::to_string(a.addr));
+  EXPECT_EQ(seen, (std::vector<std::string>{"r32@131070", "r16@131074", "r16@65537"}));
+}
+
+// The PC holds 32 bits: jumps, calls, returns and exceptions keep the top
+// byte, calls and exceptions stack it, and only the bus drops it.
+TEST_F(Core, PcKeepsAllThirtyTwoBits) {
+  code({0x4EF9, 0xFF00, 0x2000});                          // jmp $ff002000
+  code({0x4EB9, 0xAB00, 0x3000,                            // $2000: jsr $ab003000
+        0x4E40,                                            // $2006: trap #0
+        0x6002, 0x4AFC,                                    // $2008: bra.s $200c
+        0x6100, 0x0002,                                    // $200c: bsr.w $2010
+        0x7001, 0x51C8, 0xFFFC},                           // $2010: moveq #1,d0 ; dbf d0,$2010
+       0x2000);
+  code({0x4E75}, 0x3000);                                  // rts
+  code({0x4E73}, handler(32));                             // rte
+  m68k_set_reg(M68K_REG_PC, kCode);
+  struct { uint32_t pc; uint32_t top; } steps[] = {
+      {0xFF002000, 0},          {0xAB003000, 0xFF002006}, {0xFF002006, 0},
+      {handler(32), 0},         {0xFF002008, 0},          {0xFF00200C, 0},
+      {0xFF002010, 0xFF002010}, {0xFF002012, 0},          {0xFF002010, 0},
+  };
+  for (auto& s : steps) {
+    m68k_execute(1);
+    EXPECT_EQ(reg(M68K_REG_PC), s.pc);
+    if (s.top) EXPECT_EQ(rd(reg(M68K_REG_A7), 4), s.top) << "the return address keeps the top byte";
+    if (s.pc == handler(32)) EXPECT_EQ(stacked_pc(), 0xFF002008u) << "the exception stacks all 32 bits";
+  }
+  for (auto& a : bus_log) EXPECT_LT(a.addr, 0x1000000u) << "the bus sees 24 bits";
+}
+
 TEST_F(Core, BusSeesOddAnd24BitAddressesWithoutAddressError) {
   code({0x3010, 0x2290, 0x4E71});  // move.w (a0),d0 ; move.l (a0),(a1) ; nop
   wrt(0x003001, 0xABCD1234, 4);

@@ -165,3 +165,41 @@ TEST_F(Interp, UserModeRunsOnTheUserStack) {
 }
 
 }  // namespace
+
+TEST_F(Interp, LoweringTheMaskStopsAtOnceForAPendingInterrupt) {
+  m->paula.intena = 0xC020;  // master enable and VERTB (level 3)
+  m->paula.intreq = 0x0020;
+  m->cpu.sr = 0x2700;
+  code({NOP, 0x46FC, 0x2000, NOP, NOP});  // nop ; move #$2000,sr
+  interp_run(m, 1000, kForever);
+  EXPECT_EQ(m->insns, 2u) << "the interrupt was pending across the move";
+  EXPECT_EQ(m->cpu.pc, kCode + 6);
+}
+
+TEST_F(Interp, JumpIntoTheTrapRegionStopsBeforeIt) {
+  code({NOP, 0x4EF9, 0x00F0, 0x0010, NOP});  // nop ; jmp $f00010
+  EXPECT_EQ(interp_run(m, 1000, kForever), 0);
+  EXPECT_EQ(m->cpu.pc, 0xF00010u);
+  EXPECT_EQ(m->insns, 2u);
+  EXPECT_EQ(m->cycles, 4u + 12);
+}
+
+TEST_F(Interp, RegisterReadAfterOtherInstructionsSeesItsOwnEnd) {
+  code({NOP, NOP, 0x3039, 0x00DF, 0xF006, NOP});  // nop ; nop ; move.w $dff006,d0
+  interp_run(m, 1000, 24);
+  EXPECT_EQ(m->insns, 3u);
+  EXPECT_EQ(m->cpu.d[0] & 0xFF, (4u + 4 + 16) / 2);
+}
+
+// The trap region and hooks are found by the address the bus sees.
+TEST_F(Interp, TrapRegionAndHooksIgnoreThePcTopByte) {
+  m->cpu.pc = 0xFFF00010;
+  EXPECT_EQ(interp_run(m, 1000, kForever), 0);
+  EXPECT_EQ(m->insns, 0u);
+  code({0x6002, NOP, NOP, NOP});  // bra.s +2 to kCode + 4
+  hook(kCode + 4);
+  m->cpu.pc = 0xFF000000 | kCode;
+  interp_run(m, 1000, kForever);
+  EXPECT_EQ(m->cpu.pc, 0xFF000000 | (kCode + 4));
+  EXPECT_EQ(m->insns, 1u);
+}
