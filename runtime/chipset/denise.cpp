@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "runtime/amiga.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -33,7 +34,7 @@ bool line_in_window(const DeniseState& d) {
 // The first data-fetch slot of a line and the words each 8-clock group
 // fetches per plane.
 int fetch_start(const DeniseState& d, int* words_per_group) {
-    if (d.bplcon0 & 0x8000) {
+    if (d.bplcon0 & BPLCON0_HIRES) {
         *words_per_group = 2;
         return (d.ddfstrt + 7) & 0xF8;
     }
@@ -50,7 +51,7 @@ void fetch(Machine* m, DeniseState& d, int hpos) {
     d.fetch_state = -1;
     int planes = plane_count(d.bplcon0);
     int stop = d.ddfstop & 0xFC;
-    if ((m->paula.dmacon & 0x0300) != 0x0300 || planes == 0 || !line_in_window(d) || stop < start) return;
+    if (!custom_dma_on(m->paula.dmacon, DMACON_BPLEN) || planes == 0 || !line_in_window(d) || stop < start) return;
     int words = wpg * ((stop - start + 7) / 8 + 1);
     if (words > 64) words = 64;
     d.fetch_words = words;
@@ -123,7 +124,7 @@ void playfield_run(const DeniseState& d, int a, int b, uint8_t* idx, uint8_t* id
     std::memset(idx2 + a, 0, size_t(b - a));
     int planes = plane_count(d.bplcon0);
     if (d.fetch_state != 1 || planes == 0) return;
-    bool hires = d.bplcon0 & 0x8000;
+    bool hires = d.bplcon0 & BPLCON0_HIRES;
     int mask = hires ? 7 : 15;
     int s1 = ((d.bplcon1 & 0xF) - d.scroll_delay) & mask;
     int s2 = ((d.bplcon1 >> 4 & 0xF) - d.scroll_delay) & mask;
@@ -176,7 +177,7 @@ inline void put_pair(uint32_t* out, uint32_t first, uint32_t second) {
 void draw_mode(Machine* m, DeniseState& d, int x0, int a, int b, uint8_t* idx, uint8_t* idx2, uint8_t* sidx,
                uint8_t* spair) {
     DeniseIndices in{idx, idx2, nullptr, spair};
-    if (d.bplcon0 & 0x0400) {
+    if (d.bplcon0 & BPLCON0_DBLPF) {
         playfield_run(d, a, b, idx, idx2);
         if (denise_sprite_run(m, a, b, sidx, spair)) in.sidx = sidx;
         denise_draw_dual(d, a, b, in, d.linebuf);
@@ -209,14 +210,14 @@ void draw(Machine* m, DeniseState& d, int x0, int x1) {
     for (int x = b; x < x1; x++) put_pair(out[x], c0, c0);
     if (a >= b) return;
     uint8_t idx[END_X + 8], idx2[END_X + 8], sidx[END_X], spair[END_X];
-    if (d.bplcon0 & 0x0C00) {
+    if (d.bplcon0 & (BPLCON0_HAM | BPLCON0_DBLPF)) {
         draw_mode(m, d, x0, a, b, idx, idx2, sidx, spair);
         return;
     }
     uint32_t pal[64];
     build_palette(d, pal);
     playfield_run(d, a, b, idx, idx2);
-    bool hires = d.bplcon0 & 0x8000;
+    bool hires = d.bplcon0 & BPLCON0_HIRES;
     if (!denise_sprite_run(m, a, b, sidx, spair)) {
         if (hires) {
             for (int x = a; x < b; x++) put_pair(out[x], pal[idx[x]], pal[idx2[x]]);
@@ -225,7 +226,7 @@ void draw(Machine* m, DeniseState& d, int x0, int x1) {
         }
         return;
     }
-    int pf2p = d.bplcon2 >> 3 & 7;
+    int pf2p = int(d.bplcon2 & BPLCON2_PF2P) >> 3;
     for (int x = a; x < b; x++) {
         int s = sidx[x];
         bool front = s && spair[x] < pf2p;
@@ -366,26 +367,26 @@ void denise_write(Machine* m, uint32_t reg, uint32_t value) {
     DeniseState& d = m->denise;
     flush(m, d);
     uint16_t v = uint16_t(value);
-    if (reg >= 0x0E0 && reg <= 0x0F6) { set_pointer_word(d.bplpt[(reg - 0x0E0) >> 2], reg, v); return; }
-    if (reg >= 0x120 && reg <= 0x13E) {
-        set_pointer_word(d.sprite[(reg - 0x120) >> 2].spr_ptr, reg, v);
+    if (reg >= BPL1PTH && reg <= BPL6PTL) { set_pointer_word(d.bplpt[(reg - BPL1PTH) >> 2], reg, v); return; }
+    if (reg >= SPR0PTH && reg <= SPR7PTL) {
+        set_pointer_word(d.sprite[(reg - SPR0PTH) >> 2].spr_ptr, reg, v);
         return;
     }
-    if (reg >= 0x140 && reg <= 0x17E) { denise_sprite_write(m, reg, v); return; }
-    if (reg >= 0x180 && reg <= 0x1BE) {
-        d.colour[(reg - 0x180) >> 1] = (v & 0xF00u) * 0x1100 | (v & 0x0F0u) * 0x110 | (v & 0x00Fu) * 0x11;
+    if (reg >= SPR0POS && reg <= SPR7DATB) { denise_sprite_write(m, reg, v); return; }
+    if (reg >= COLOR00 && reg <= COLOR31) {
+        d.colour[(reg - COLOR00) >> 1] = (v & 0xF00u) * 0x1100 | (v & 0x0F0u) * 0x110 | (v & 0x00Fu) * 0x11;
         return;
     }
     switch (reg) {
-    case 0x08E: d.diwstrt = v; return;
-    case 0x090: d.diwstop = v; return;
-    case 0x092: d.ddfstrt = v; return;
-    case 0x094: d.ddfstop = v; return;
-    case 0x100: d.bplcon0 = v; return;
-    case 0x102: d.bplcon1 = v; return;
-    case 0x104: d.bplcon2 = v; return;
-    case 0x108: d.bpl1mod = int16_t(v); return;
-    case 0x10A: d.bpl2mod = int16_t(v); return;
+    case DIWSTRT: d.diwstrt = v; return;
+    case DIWSTOP: d.diwstop = v; return;
+    case DDFSTRT: d.ddfstrt = v; return;
+    case DDFSTOP: d.ddfstop = v; return;
+    case BPLCON0: d.bplcon0 = v; return;
+    case BPLCON1: d.bplcon1 = v; return;
+    case BPLCON2: d.bplcon2 = v; return;
+    case BPL1MOD: d.bpl1mod = int16_t(v); return;
+    case BPL2MOD: d.bpl2mod = int16_t(v); return;
     default:
         amiga_log_once(m, 0x90000000 | reg, "display register 0x%03X write ignored", reg);
         return;
@@ -414,7 +415,7 @@ void denise_begin_line(Machine* m, int line) {
     d.fetch_end = -1;
     d.render_x = 0;
     d.draw_to = 0;
-    if ((m->paula.dmacon & 0x0220) == 0x0220 && line > 24) denise_sprite_dma(m, line);
+    if (custom_dma_on(m->paula.dmacon, DMACON_SPREN) && line > 24) denise_sprite_dma(m, line);
 }
 
 void denise_render_to(Machine* m, int hpos) {
@@ -486,7 +487,7 @@ void denise_end_line(Machine* m) {
 int denise_playfield(const DeniseState& d, int x, int half) {
     int planes = plane_count(d.bplcon0);
     if (d.fetch_state != 1 || planes == 0) return 0;
-    bool hires = d.bplcon0 & 0x8000;
+    bool hires = d.bplcon0 & BPLCON0_HIRES;
     int mask = hires ? 7 : 15;
     int p = 0;
     for (int k = 0; k < planes; k++) {
@@ -501,9 +502,9 @@ int denise_playfield(const DeniseState& d, int x, int half) {
 int denise_copper_blocked(const Machine* m, int hpos) {
     const DeniseState& d = m->denise;
     int planes = plane_count(d.bplcon0);
-    bool hires = d.bplcon0 & 0x8000;
+    bool hires = d.bplcon0 & BPLCON0_HIRES;
     // Only these plane counts take slots the copper could use.
-    if (planes < (hires ? 3 : 5) || (m->paula.dmacon & 0x0300) != 0x0300) return 0;
+    if (planes < (hires ? 3 : 5) || !custom_dma_on(m->paula.dmacon, DMACON_BPLEN)) return 0;
     if (!line_in_window(d)) return 0;
     int wpg;
     int start = fetch_start(d, &wpg), stop = d.ddfstop & 0xFC;

@@ -9,6 +9,7 @@
 
 #include "runtime/amiga.h"
 #include "runtime/chipset/denise.h"
+#include "runtime/chipset/regs.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ inline void put_pair(uint32_t* out, uint32_t first, uint32_t second) {
 void denise_draw_ham(const DeniseState& d, uint32_t* hold, int from, int a, int b, const DeniseIndices& in,
                      uint32_t (*out)[2]) {
     const uint32_t* colour = d.colour;
-    bool hires = d.bplcon0 & 0x8000;
+    bool hires = d.bplcon0 & BPLCON0_HIRES;
     uint32_t c = *hold;
     // Pixels of the window that the frame does not show still move the hold.
     for (int x = from; x < a; x++) {
@@ -43,7 +44,7 @@ void denise_draw_ham(const DeniseState& d, uint32_t* hold, int from, int a, int 
     }
     // A sprite covers the picture without changing what the next pixel
     // modifies: the hold follows the playfield alone.
-    int pf2p = d.bplcon2 >> 3 & 7;
+    int pf2p = int(d.bplcon2 & BPLCON2_PF2P) >> 3;
     for (int x = a; x < b; x++) {
         int p = in.idx[x];
         c = ham_step(colour, c, p);
@@ -65,7 +66,7 @@ void denise_draw_dual(const DeniseState& d, int a, int b, const DeniseIndices& i
     // which playfield shows it (0 none, 1 or 2), for the sprite priority.
     uint32_t pal[64];
     uint8_t shows[64];
-    bool pf2_front = d.bplcon2 & 0x40;
+    bool pf2_front = d.bplcon2 & BPLCON2_PF2PRI;
     for (int p = 0; p < 64; p++) {
         int pf1 = (p & 1) | (p >> 1 & 2) | (p >> 2 & 4);       // planes 1, 3, 5
         int pf2 = (p >> 1 & 1) | (p >> 2 & 2) | (p >> 3 & 4);  // planes 2, 4, 6
@@ -73,14 +74,14 @@ void denise_draw_dual(const DeniseState& d, int a, int b, const DeniseIndices& i
         shows[p] = uint8_t(which);
         pal[p] = which == 1 ? d.colour[pf1] : which == 2 ? d.colour[8 + pf2] : d.colour[0];
     }
-    bool hires = d.bplcon0 & 0x8000;
+    bool hires = d.bplcon0 & BPLCON0_HIRES;
     if (!in.sidx) {
         for (int x = a; x < b; x++) put_pair(out[x], pal[in.idx[x]], pal[hires ? in.idx2[x] : in.idx[x]]);
         return;
     }
     // A sprite pair k is in front of a playfield whose priority field
     // (PF1P, PF2P) is above k, and always in front of the background.
-    const int before[3] = {8, d.bplcon2 & 7, d.bplcon2 >> 3 & 7};
+    const int before[3] = {8, int(d.bplcon2 & BPLCON2_PF1P), int(d.bplcon2 & BPLCON2_PF2P) >> 3};
     for (int x = a; x < b; x++) {
         int p = in.idx[x], p2 = hires ? in.idx2[x] : p;
         int s = in.sidx[x], k = in.spair[x];

@@ -6,6 +6,7 @@
 
 #include "runtime/amiga.h"
 #include "runtime/chipset/denise.h"
+#include "runtime/chipset/regs.h"
 #include "runtime/game.h"
 #include "runtime/mem.h"
 
@@ -93,7 +94,7 @@ void denise_sprite_dma(Machine* m, int line) {
 }
 
 void denise_sprite_write(Machine* m, uint32_t reg, uint32_t value) {
-    DeniseSprite& s = m->denise.sprite[(reg - 0x140) >> 3];
+    DeniseSprite& s = m->denise.sprite[(reg - SPR0POS) >> 3];
     switch (reg & 6) {
     case 0: s.spr_pos = uint16_t(value); break;
     case 2: s.spr_ctl = uint16_t(value); s.armed = 0; break;
@@ -143,7 +144,7 @@ int denise_sprite_run(const Machine* m, int a, int b, uint8_t* sidx, uint8_t* sp
 
 int denise_pointer(Machine* m, int* x, int* y) {
     const DeniseState& d = m->denise;
-    if (!game_def.pointer_sprites || (m->paula.dmacon & 0x0220) != 0x0220) return 0;
+    if (!game_def.pointer_sprites || !custom_dma_on(m->paula.dmacon, DMACON_SPREN)) return 0;
     DeniseSprite s{};
     s.spr_pos = uint16_t(mem_chip16(m, d.pointer_addr));
     s.spr_ctl = uint16_t(mem_chip16(m, d.pointer_addr + 2));

@@ -63,7 +63,7 @@ s4:     .word   0x5082, 0x9000          | h 260
         .word   0xffff, 0x0ff0
         .endr
         .word   0, 0
-s6:     .word   0x50c5, 0x9001          | h 395
+s6:     .word   0x50bd, 0x9001          | h 379
         .rept   0x40
         .word   0xffff, 0x0ff0
         .endr
