@@ -13,13 +13,9 @@
 #include "runtime/interp.h"
 #include "runtime/mem.h"
 #include "runtime/run.h"
+#include "tests/support/files.h"
 
 namespace {
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The blit is over when BLTSIZE's write ends: DMACONR in the very next
 // instruction shows it idle with BZERO, and the level-3 request is taken

@@ -9,6 +9,7 @@
 #include "runtime/chipset/regs.h"
 #include "runtime/mem.h"
 #include "runtime/run.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ protected:
     // Loads a program assembled at build time and points the CPU at it in
     // supervisor mode. False when the 68000 core cannot run code here.
     bool load(const char* name) {
-        std::ifstream in(std::string(CHIPSET_PROGRAMS_DIR) + "/" + name + ".bin", std::ios::binary);
-        std::vector<uint8_t> code((std::istreambuf_iterator<char>(in)), {});
+        std::vector<uint8_t> code = read_bytes(std::string(CHIPSET_PROGRAMS_DIR) + "/" + name + ".bin");
         EXPECT_FALSE(code.empty()) << name;
         mem_dma_load(m, LOAD, code.data(), code.size());
         m->cpu.pc = LOAD;

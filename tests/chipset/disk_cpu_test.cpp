@@ -10,13 +10,9 @@
 #include "disk_fixture.h"
 #include "runtime/mem.h"
 #include "runtime/run.h"
+#include "tests/support/files.h"
 
 namespace {
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST_F(DiskTest, TrackloaderSeeksReadsAndDecodesTwoTracks) {
     auto code = read_bytes(std::string(CHIPSET_PROGRAMS_DIR) + "/trackload.bin");

@@ -2,6 +2,7 @@
 // output into the 48 kHz ring, the scheduler's colour clocks, and a real
 // disk playing a module.
 #include "machine_fixture.h"
+#include "tests/support/files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -363,11 +364,6 @@ TEST_F(PaulaTest, MixMatchesThePerClockDefinition) {
     };
     EXPECT_GT(loud(0), 4000);
     EXPECT_GT(loud(1), 4000);
-}
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // A 68000 program takes the level-4 interrupt at every buffer restart of

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "runtime/run.h"
-#include "tests/kickstart/exec_fixture.h"
+#include "tests/support/machine.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int paeth(int a, int b, int c) {
 
 // 8-bit RGB or RGBA, not interlaced: what the references are.
 Picture read_png(const std::string& path) {
-    std::vector<uint8_t> f = fixture_bytes(path), idat;
+    std::vector<uint8_t> f = read_bytes(path), idat;
     Picture pic;
     if (f.size() < 33) return pic;
     int bpp = 0;
@@ -87,7 +87,7 @@ protected:
     Machine* boot(const std::string& name, int frames) {
         dir_ = std::string(SHARED_DIR) + "/disks/" + name;
         if (!std::filesystem::exists(dir_ + "/disk.adf")) return nullptr;
-        Machine* m = boot_machine(fixture_bytes(dir_ + "/disk.adf"));
+        Machine* m = boot_machine(read_bytes(dir_ + "/disk.adf"));
         run_frames(m, frames);
         EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
         return m;

@@ -21,11 +21,6 @@
 
 namespace {
 
-std::vector<uint8_t> file_bytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
 // What the game keeps behind its "LUMENDRF" tag: score, frames, lives,
 // level, mode.
 struct GameState {
@@ -88,7 +83,7 @@ int left_peak(const Machine* m, uint32_t frames) {
 // headless host does, keeping what each shot would show.
 Played play(const std::string& script) {
     Played r;
-    static std::vector<uint8_t> image = file_bytes(SAMPLE_DISK);
+    static std::vector<uint8_t> image = read_bytes(SAMPLE_DISK);
     static Machine* m = new Machine;
     static ScriptState s;
     EXPECT_EQ(image.size(), size_t(AMIGA_DISK_SIZE));
@@ -135,7 +130,7 @@ Played play(const std::string& script) {
 }
 
 std::string script_text() {
-    std::vector<uint8_t> b = file_bytes(SAMPLE_SCRIPT);
+    std::vector<uint8_t> b = read_bytes(SAMPLE_SCRIPT);
     return std::string(b.begin(), b.end());
 }
 
@@ -212,8 +207,8 @@ TEST(SamplePlay, TwoRunsOfTheProgramAgreeByteForByte) {
                                                    SAMPLE_DISK});
         ASSERT_EQ(p.status, 0) << p.err;
         std::vector<std::vector<uint8_t>> files;
-        for (const std::string& n : shot_names) files.push_back(file_bytes(dir + "/shots/" + n + ".png"));
-        files.push_back(file_bytes(dir + "/state.sav"));  // machine, picture and sound ring
+        for (const std::string& n : shot_names) files.push_back(read_bytes(dir + "/shots/" + n + ".png"));
+        files.push_back(read_bytes(dir + "/state.sav"));  // machine, picture and sound ring
         for (size_t i = 0; i < files.size(); i++) ASSERT_GT(files[i].size(), 1000u) << i;
         if (run == 0) {
             first = files;

@@ -12,7 +12,7 @@
 #include "runtime/hook.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/script.h"
-#include "tests/kickstart/exec_fixture.h"
+#include "tests/support/machine.h"
 #include "tests/runtime/hook_game.h"
 
 namespace {
@@ -26,7 +26,7 @@ Machine* fresh() { return amiga_init(new Machine); }
 
 Machine* booted() {
     hooks_called = {};
-    Machine* m = boot_machine(fixture_bytes(HOOK_LOOP_BIN));
+    Machine* m = boot_machine(read_bytes(HOOK_LOOP_BIN));
     EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
     EXPECT_EQ(hle_r16(m, HOOK_LOOP), 0x30BCu) << "the fixture's layout moved";
     return m;
@@ -126,7 +126,7 @@ TEST(HackSet, HookOutsideEvenRamIsFatalWhenSwitchedOnAndLeftOut) {
 TEST(HackBoot, BadHookAddressStopsTheBootEvenWithTheHackOff) {
     SpareGuard guard;
     spare_hooks[0].pc = 0x80001;
-    Machine* m = boot_machine(fixture_bytes(HOOK_LOOP_BIN));
+    Machine* m = boot_machine(read_bytes(HOOK_LOOP_BIN));
     EXPECT_STREQ(m->fatal_msg, "hack spare: hook pc 0x080001 is not an even RAM address");
 }
 

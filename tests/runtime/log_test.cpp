@@ -3,12 +3,12 @@
 // most, and the rest are counted for the end of the run.
 #include <gtest/gtest.h>
 
-#include "tests/kickstart/exec_fixture.h"
+#include "tests/support/machine.h"
 
 namespace {
 
 TEST(Log, AFloodOfUnmappedWritesStaysBounded) {
-    Machine* m = boot_machine(fixture_bytes(FLOOD_BIN));
+    Machine* m = boot_machine(read_bytes(FLOOD_BIN));
     run_frames(m, 300);
     ASSERT_EQ(m->fatal, 0) << m->fatal_msg;
     EXPECT_GE(m->frame_count, 300u);

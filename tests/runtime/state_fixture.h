@@ -12,6 +12,7 @@
 #include "runtime/boot.h"
 #include "runtime/run.h"
 #include "runtime/state.h"
+#include "tests/support/files.h"
 
 inline std::vector<uint8_t> buffer_of(const Machine* m) {
     std::vector<uint8_t> b(STATE_BUFFER_SIZE);
@@ -22,8 +23,7 @@ inline std::vector<uint8_t> buffer_of(const Machine* m) {
 inline uint8_t* sample_image() {
     static std::vector<uint8_t> image;
     if (image.empty()) {
-        std::ifstream f(SAMPLE_DISK, std::ios::binary);
-        image.assign(std::istreambuf_iterator<char>(f), {});
+        image = read_bytes(SAMPLE_DISK);
     }
     return image.size() == AMIGA_DISK_SIZE ? image.data() : nullptr;
 }

@@ -9,19 +9,6 @@
 
 namespace fs = std::filesystem;
 
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::string scratch_dir(const std::string& name) {
-    fs::path d = fs::temp_directory_path() / ("nuvaris_" + name + "_" + std::to_string(getpid()));
-    fs::create_directories(d);
-    return d.string();
-}
-
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::vector<std::string>* env) {
     fs::path dir = scratch_dir("run");

@@ -1,5 +1,6 @@
 // Test helper: runs a tool through the shell with every argument quoted.
 #include "tests/tools/tool_run.h"
+#include "tests/support/files.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,10 +46,7 @@ std::string tool_scratch(const std::string& name) {
     return dir.string();
 }
 
-std::vector<uint8_t> tool_read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<uint8_t> tool_read(const std::string& path) { return read_bytes(path); }
 
 void tool_write(const std::string& path, const std::vector<uint8_t>& bytes) {
     fs::create_directories(fs::path(path).parent_path());

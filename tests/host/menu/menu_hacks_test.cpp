@@ -41,11 +41,6 @@ namespace {
 
 class MenuGame : public MenuWindow {};
 
-std::string read_text(const std::string& path) {
-    std::ifstream f(path);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 } // namespace
 
 // The Hacks button shows; a hack's choice is set on the machine and stored;
@@ -62,7 +57,7 @@ TEST_F(MenuGame, HacksPage) {
     EXPECT_EQ(machine.hack_values[0], 1u);
     click("speed/2");
     EXPECT_EQ(machine.hack_values[1], 2u);
-    std::string ini = read_text(dir + "/settings.ini");
+    std::string ini = read_file(dir + "/settings.ini");
     EXPECT_NE(ini.find("hack.fix=1\n"), std::string::npos);
     EXPECT_NE(ini.find("hack.speed=fast\n"), std::string::npos);
     std::vector<uint8_t> px;

@@ -36,11 +36,6 @@ Geometry geometry() {
     return {panel->Pos, panel->Size, page->Pos, page->Size};
 }
 
-std::string read_text(const std::string& path) {
-    std::ifstream f(path);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 void write_picture(const std::string& name, const std::vector<uint8_t>& px, int w, int h) {
     fs::create_directories(PICTURE_DIR);
     std::string path = std::string(PICTURE_DIR) + "/" + name + ".png";
@@ -176,7 +171,7 @@ TEST_F(MenuWindow, WelcomeRememberedWhenClosed) {
     click("Close");
     EXPECT_FALSE(menu->welcome_on);
     EXPECT_EQ(sdl_menu_welcome_hover(), 0);
-    EXPECT_NE(read_text(dir + "/settings.ini").find("welcome=0\n"), std::string::npos);
+    EXPECT_NE(read_file(dir + "/settings.ini").find("welcome=0\n"), std::string::npos);
 }
 
 // Quick save and quick load post their actions with no path; Reset posts
@@ -225,7 +220,7 @@ TEST_F(MenuWindow, SaveToTypedName) {
     EXPECT_EQ(actions[0].code, MENU_SAVE_STATE);
     EXPECT_EQ(actions[0].path, states + "/before boss.sav");
     EXPECT_EQ(menu->browser.mode, BROWSE_NONE);
-    EXPECT_NE(read_text(dir + "/settings.ini").find("menu_folder=" + states + "\n"), std::string::npos);
+    EXPECT_NE(read_file(dir + "/settings.ini").find("menu_folder=" + states + "\n"), std::string::npos);
 
     click("Save to…");
     frame();
@@ -306,12 +301,12 @@ TEST_F(MenuWindow, SettingsWrittenWhenChosen) {
     click("settings");
     click("fullscreen/1");
     EXPECT_EQ(sdl_setting(SETTING_FULLSCREEN), 1);
-    EXPECT_NE(read_text(dir + "/settings.ini").find("fullscreen=1\n"), std::string::npos);
+    EXPECT_NE(read_file(dir + "/settings.ini").find("fullscreen=1\n"), std::string::npos);
     fs::remove(dir + "/settings.ini");
     click("fullscreen/1");
     EXPECT_FALSE(fs::exists(dir + "/settings.ini"));
     click("stereo/0");
-    EXPECT_NE(read_text(dir + "/settings.ini").find("stereo=original\n"), std::string::npos);
+    EXPECT_NE(read_file(dir + "/settings.ini").find("stereo=original\n"), std::string::npos);
     click("stereo/1");
 }
 
@@ -333,7 +328,7 @@ TEST_F(MenuWindow, ControlsBindAKey) {
     EXPECT_EQ(sdl_menu_binding(), 0);
     ASSERT_FALSE(menu->commands[size_t(last)].keys.empty());
     EXPECT_EQ(menu->commands[size_t(last)].keys.back().name, "G");
-    EXPECT_NE(read_text(dir + "/settings.ini").find("bind="), std::string::npos);
+    EXPECT_NE(read_file(dir + "/settings.ini").find("bind="), std::string::npos);
     frame();
     click("unbind/" + std::to_string(SDL_SCANCODE_G));
     for (const KeyChip& k : menu->commands[size_t(last)].keys) EXPECT_NE(k.input, SDL_SCANCODE_G);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/kickstart/core/hle.h"
-#include "tests/kickstart/exec_fixture.h"
+#include "tests/support/machine.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr uint32_t SAMPLE = 0x30100;
 constexpr int FRAMES_PLAYING = 8;
 
 TEST(AudioRun, WaitIoOnAWriteReturnsWhenTheSampleHasPlayed) {
-    auto code = fixture_bytes(AUDIO_WRITE);
+    auto code = read_bytes(AUDIO_WRITE);
     ASSERT_FALSE(code.empty());
     Machine* m = boot_machine(code);
     for (uint32_t i = 0; i < 1000; i++) hle_w8(m, SAMPLE + i, i & 1 ? 0x40 : 0xC0);

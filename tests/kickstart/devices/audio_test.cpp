@@ -9,7 +9,7 @@
 
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
-#include "tests/kickstart/exec_fixture.h"
+#include "tests/support/machine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/run.h"
-#include "tests/kickstart/exec_fixture.h"
+#include "tests/support/machine.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::vector<Call> calls(Machine* m, uint32_t log) {
 }
 
 Machine* start(uint32_t mode) {
-    auto code = fixture_bytes(INPUT_HANDLERS);
+    auto code = read_bytes(INPUT_HANDLERS);
     EXPECT_FALSE(code.empty());
     Machine* m = boot_machine(code);
     hle_w32(m, MODE, mode);

@@ -10,7 +10,7 @@
 
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
-#include "tests/kickstart/hle_test_machine.h"
+#include "tests/support/machine.h"
 
 namespace {
 

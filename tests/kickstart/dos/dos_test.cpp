@@ -15,7 +15,7 @@
 #include "runtime/kickstart/dos/dos.h"
 #include "runtime/kickstart/dos/ofs.h"
 #include "runtime/mem.h"
-#include "tests/kickstart/hle_test_machine.h"
+#include "tests/support/machine.h"
 #include "tests/kickstart/dos/ofs_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/dos/hunk.h"
 #include "runtime/mem.h"
-#include "tests/kickstart/hle_test_machine.h"
+#include "tests/support/machine.h"
 
 namespace {
 

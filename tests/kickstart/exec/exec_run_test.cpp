@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/kickstart/core/hle.h"
-#include "tests/kickstart/exec_fixture.h"
+#include "tests/support/machine.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ std::string logged_letters(Machine* m) {
 }
 
 Machine* run_fixture(const char* path, uint32_t mode, int frames) {
-    auto code = fixture_bytes(path);
+    auto code = read_bytes(path);
     EXPECT_FALSE(code.empty()) << path;
     Machine* m = boot_machine(code);
     hle_w32(m, 0x30008, mode);

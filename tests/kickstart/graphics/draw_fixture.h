@@ -8,7 +8,7 @@
 
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
-#include "tests/kickstart/exec_fixture.h"
+#include "tests/support/machine.h"
 
 constexpr uint32_t DRAW_BM = 0x60000, DRAW_RP = 0x60100, DRAW_LAYER = 0x60200, DRAW_REGION = 0x60300,
                    DRAW_RECT = 0x60320, DRAW_FONT = 0x61000, DRAW_STRING = 0x61400;

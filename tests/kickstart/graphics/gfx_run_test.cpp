@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/kickstart/core/hle.h"
-#include "tests/kickstart/exec_fixture.h"
+#include "tests/support/machine.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ uint32_t move(uint32_t reg, uint32_t value) { return reg << 16 | value; }
 uint32_t wait(uint32_t line) { return (line << 8 | 1) << 16 | 0xFFFE; }
 
 Machine* run_view(uint32_t mode) {
-    auto code = fixture_bytes(GFX_VIEW);
+    auto code = read_bytes(GFX_VIEW);
     EXPECT_FALSE(code.empty()) << GFX_VIEW;
     Machine* m = boot_machine(code);
     hle_w32(m, MODE, mode);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/kickstart/core/hle.h"
-#include "tests/kickstart/exec_fixture.h"
+#include "tests/support/machine.h"
 
 namespace {
 

@@ -58,7 +58,7 @@ Picture expected() {
 }
 
 TEST(ScreenRun, TheProgramsDrawingMatchesInChipRamAndOnTheDisplay) {
-    auto disk = fixture_bytes(DRAW_SCREEN_ADF);
+    auto disk = read_bytes(DRAW_SCREEN_ADF);
     ASSERT_EQ(disk.size(), size_t(AMIGA_DISK_SIZE)) << DRAW_SCREEN_ADF;
     Machine* m = boot_machine(disk);
     for (int i = 0; i < 400 && !m->fatal && !hle_r32(m, MAIL); i++) run_frames(m, 1);

@@ -7,7 +7,7 @@
 
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/script.h"
-#include "tests/kickstart/exec_fixture.h"
+#include "tests/support/machine.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::vector<Message> logged(Machine* m) {
 }
 
 TEST(IdcmpRun, MessagesFollowTheScriptAndTicksWaitForTheirReply) {
-    auto disk = fixture_bytes(IDCMP_READER_ADF);
+    auto disk = read_bytes(IDCMP_READER_ADF);
     ASSERT_EQ(disk.size(), size_t(AMIGA_DISK_SIZE)) << IDCMP_READER_ADF;
     Machine* m = boot_machine(disk);
     for (int i = 0; i < 400 && !m->fatal && !hle_r32(m, MAIL); i++) run_frames(m, 1);

@@ -13,7 +13,7 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/core/libs.h"
-#include "tests/kickstart/exec_fixture.h"
+#include "tests/support/machine.h"
 
 namespace {
 

@@ -1,7 +1,4 @@
-#include "tests/kickstart/exec_fixture.h"
-
-#include <fstream>
-#include <iterator>
+#include "tests/support/machine.h"
 
 #include "runtime/boot.h"
 #include "runtime/kickstart/core/hle.h"
@@ -11,11 +8,6 @@ namespace {
 std::vector<std::string> lines;
 void capture(const char* text) { lines.push_back(text); }
 }  // namespace
-
-std::vector<uint8_t> fixture_bytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
 
 Machine* boot_machine(const std::vector<uint8_t>& boot) {
     static std::vector<uint8_t*> images;  // live as long as the process, like the disk set's
@@ -45,4 +37,15 @@ std::vector<std::string> take_log() {
     std::vector<std::string> out;
     out.swap(lines);
     return out;
+}
+
+Machine* test_machine() {
+    Machine* m = amiga_init(new Machine);
+    hle_build(m);
+    return m;
+}
+
+uint32_t test_free_bytes(Machine* m) {
+    // mh_Free of the chip and slow RAM headers.
+    return hle_r32(m, 0x400 + 28) + hle_r32(m, 0xC004C2 + 28);
 }
