@@ -104,6 +104,16 @@ int main(int argc, char** argv) {
                     pct(before, 0) * 1e6 / 48.0, pct(before, 0.5) * 1e6 / 48.0);
         std::printf("underruns (queue empty before a push): %zu; frames padded with silence: %llu; trimmed: %llu\n",
                     dry, (unsigned long long)padded, (unsigned long long)trimmed);
+        // A late frame lets the device run dry whatever the queue's bounds:
+        // count the underruns after frames that kept pace (a period of at
+        // most 25 ms). queue_before[j] is iteration j + 1's.
+        size_t paced = 0, paced_dry = 0;
+        for (size_t j = 50; j < queue_before.size() && j + 1 < starts.size(); j++) {
+            if (starts[j + 1] - starts[j] > 25000000u) continue;
+            paced++;
+            paced_dry += queue_before[j] == 0;
+        }
+        std::printf("after frames that kept pace (%zu): %zu underruns\n", paced, paced_dry);
     }
     return status;
 }

@@ -449,7 +449,9 @@ TEST(Window, FastForwardRunsFramesUnpacedWithoutSound) {
                 most = std::max(most, w->frames_run);
                 sent += w->push.sent;
             }
-            if (k == 8) EXPECT_EQ(w->frames_run, 1u);
+            if (k == 8) {
+                EXPECT_EQ(w->frames_run, 1u);
+            }
         });
     EXPECT_EQ(h.run(), 0);
     EXPECT_GT(most, 1u);
