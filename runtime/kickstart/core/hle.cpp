@@ -8,6 +8,7 @@
 #include "runtime/boot.h"
 #include "runtime/chipset/regs.h"
 #include "runtime/kickstart/core/libs.h"
+#include "runtime/kickstart/exec/exec.h"
 
 namespace {
 
