@@ -150,7 +150,7 @@ TEST(Input, SettingCommandsAreIgnoredAndOthersStopTheRun) {
     }
     InputMachine t;
     call_vector(t.m, 3, 6);
-    EXPECT_STREQ(t.m->fatal_msg, "input.device LVO -6 (0x006) is not implemented, called from 0x002000");
+    EXPECT_STREQ(t.m->fatal_msg, "input.device Open (LVO -6, 0x006) is not implemented, called from 0x002000");
 }
 
 TEST(Input, SerialBytesBecomeRawKeysWithTheirQualifiers) {

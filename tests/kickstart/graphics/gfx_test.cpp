@@ -374,7 +374,7 @@ TEST_F(Gfx, BlitterCallsReturnAndMissingDrawingCallsAreRefusedByName) {
     }
     EXPECT_EQ(m->fatal, 0);
     gfx(558);  // XorRectRegion is not in the drawing half
-    EXPECT_STREQ(m->fatal_msg, "graphics.library LVO -558 (0x22E) is not implemented, called from 0x002000");
+    EXPECT_STREQ(m->fatal_msg, "graphics.library XorRectRegion (LVO -558, 0x22E) is not implemented, called from 0x002000");
 }
 
 }  // namespace
