@@ -13,8 +13,6 @@
 
 namespace {
 
-const std::vector<uint8_t> idle_boot = {'D', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 3, 0x70, 0x60, 0xFE};
-
 constexpr uint32_t NAME = 0x70000, IO = 0x70100, PORT = 0x70200, NODES = 0x70300;
 constexpr uint32_t HANDLERS = 0xC02E70, EVENTS = 0xC02F00;
 
@@ -29,7 +27,7 @@ std::ostream& operator<<(std::ostream& o, const Event& e) {
 }
 
 struct InputMachine {
-    Machine* m = boot_machine(idle_boot);
+    Machine* m = idle_machine();
     CpuState& c = m->cpu;
 
     void open() {
