@@ -1,6 +1,12 @@
-// The window's timing under Xvfb: frame periods over a run of the joyprobe
-// disk, and each iteration split into emulation, presentation and sleep.
+// The window's timing under Xvfb: frame periods over a run of a disk, and
+// each iteration split into emulation, presentation and sleep.
 // Usage: window_timing DISK FRAMES crt(0/1) [queue]. Run by hand, never in CI.
+// With "queue", the audio device queue over the run as well: each frame's
+// queue before its push (0 is an underrun: the device ran dry) and after
+// it, and the frames padded or trimmed to keep it short. A long run with
+// sound, with SDL's disk driver consuming in real time (window_timing_sample
+// is this with the sample game's definition):
+//   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null window_timing_sample build/sample-disk1.adf 30000 0 queue
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +20,8 @@
 #include "host/platform/window.h"
 #include "tests/support/xvfb.h"
 
-static std::vector<uint64_t> starts, emulate, present, sleeps, queue, cpu;
+static std::vector<uint64_t> starts, emulate, present, sleeps, queue, queue_before, cpu;
+static uint64_t padded, trimmed;
 
 // The main thread's CPU time: with LP_NUM_THREADS=0 Mesa's llvmpipe draws on
 // this thread too, so a busy machine's waiting is left out.
@@ -53,7 +60,14 @@ int main(int argc, char** argv) {
             SDL_PushEvent(&e);
         }
     };
+    sdl_window_probe.before_frame = [](WindowLoop* w, void*) {
+        if (w->iterations > 0) queue_before.push_back(sdl_stereo_queued(&w->audio));
+    };
     sdl_window_probe.after_draw = [](WindowLoop* w, void*) {
+        if (w->iterations > 50) {
+            padded += w->push.padded != 0;
+            trimmed += w->push.trimmed != 0;
+        }
         if (w->iterations > 0) {
             emulate.push_back(w->emulate_ns);
             present.push_back(w->present_ns);
@@ -80,5 +94,16 @@ int main(int argc, char** argv) {
     std::vector<uint64_t> late(queue.begin() + std::min<size_t>(50, queue.size()), queue.end());
     std::printf("audio queue frames after 1 s: median %.0f, max %.0f (%.1f ms)\n", pct(late, 0.5) * 1e6,
                 pct(late, 1) * 1e6, pct(late, 1) * 1e6 / 48.0);
+    if (argc > 4 && std::string(argv[4]) == "queue") {
+        std::vector<uint64_t> before(queue_before.begin() + std::min<size_t>(50, queue_before.size()),
+                                     queue_before.end());
+        size_t dry = size_t(std::count(before.begin(), before.end(), 0u));
+        std::printf("after 1 s, %zu frames: queue after the push median %.1f ms, p99 %.1f ms, max %.1f ms; "
+                    "before the push min %.1f ms, median %.1f ms\n",
+                    late.size(), pct(late, 0.5) * 1e6 / 48.0, pct(late, 0.99) * 1e6 / 48.0, pct(late, 1) * 1e6 / 48.0,
+                    pct(before, 0) * 1e6 / 48.0, pct(before, 0.5) * 1e6 / 48.0);
+        std::printf("underruns (queue empty before a push): %zu; frames padded with silence: %llu; trimmed: %llu\n",
+                    dry, (unsigned long long)padded, (unsigned long long)trimmed);
+    }
     return status;
 }

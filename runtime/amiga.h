@@ -12,6 +12,7 @@
 #include "runtime/chipset/disk.h"
 #include "runtime/chipset/paula.h"
 #include "runtime/kickstart/core/hle.h"
+#include "runtime/m68k/m68k_regs.h"
 
 #if defined(__GNUC__)
 #define AMIGA_PRINTF(f, a) __attribute__((format(printf, f, a)))
@@ -28,23 +29,6 @@ constexpr int AMIGA_FRAME_W = 670;
 constexpr int AMIGA_FRAME_H = 576;
 constexpr int AMIGA_LOADS = 4096;
 constexpr int AMIGA_LOG_KEYS = 128;
-
-// The 68000 registers as native code and the frame loop see them between
-// instructions. A7 is always the active stack pointer.
-struct CpuState {
-    uint32_t d[8];
-    uint32_t a[8];
-    uint32_t other_sp;  // the inactive stack pointer
-    uint16_t sr;        // T, S and the interrupt mask only
-    uint8_t x, n, z, v, c;
-    uint32_t pc;
-    uint8_t stopped;
-    uint8_t ipl_seen;   // level pending before the last instruction
-};
-
-inline uint16_t amiga_full_sr(const CpuState& c) {
-    return uint16_t(c.sr | c.x << 4 | c.n << 3 | c.z << 2 | c.v << 1 | c.c);
-}
 
 struct MachineRole {
     uint8_t* image;     // the disk set's 901,120 bytes, or nullptr
@@ -73,7 +57,7 @@ using AmigaLogFn = void (*)(const char* text);
 struct Machine {
     uint8_t chip[AMIGA_CHIP_SIZE];
     uint8_t slow[AMIGA_SLOW_SIZE];
-    CpuState cpu;
+    CpuState cpu;           // the 68000 core works on it directly
     uint64_t cycles;        // 68000 clocks since boot
     uint64_t insns;
     uint64_t done;          // the chipset has been brought up to here

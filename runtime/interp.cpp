@@ -1,6 +1,6 @@
-// The CPU adapter: copies the machine's registers into the 68000 core,
-// runs it one instruction at a time with the chipset kept in step, stops
-// wherever the host must take over, and copies the registers back.
+// The CPU adapter: runs the 68000 core on the machine's own registers one
+// instruction at a time with the chipset kept in step, and stops wherever
+// the host must take over.
 #include "runtime/interp.h"
 
 #include "runtime/amiga.h"
@@ -25,48 +25,20 @@ bool hook_at(const Machine* m, uint32_t pc) {
     return m->hook_map[bit >> 3] >> (bit & 7) & 1;
 }
 
-void load_core(const CpuState& c) {
-    m68k_set_reg(M68K_REG_SR, amiga_full_sr(c));
-    bool super = c.sr & 0x2000;
-    m68k_set_reg(M68K_REG_USP, super ? c.other_sp : c.a[7]);
-    m68k_set_reg(M68K_REG_ISP, super ? c.a[7] : c.other_sp);
-    for (int i = 0; i < 8; i++) m68k_set_reg(M68K_REG_D0 + i, c.d[i]);
-    for (int i = 0; i < 7; i++) m68k_set_reg(M68K_REG_A0 + i, c.a[i]);
-    m68k_set_reg(M68K_REG_PC, c.pc);
-    m68k_set_stopped(c.stopped);
-}
-
-void store_core(CpuState& c) {
-    uint32_t sr = m68k_get_reg(nullptr, M68K_REG_SR);
-    c.sr = uint16_t(sr & 0xA700);
-    c.x = sr >> 4 & 1;
-    c.n = sr >> 3 & 1;
-    c.z = sr >> 2 & 1;
-    c.v = sr >> 1 & 1;
-    c.c = sr & 1;
-    for (int i = 0; i < 8; i++) c.d[i] = m68k_get_reg(nullptr, M68K_REG_D0 + i);
-    for (int i = 0; i < 7; i++) c.a[i] = m68k_get_reg(nullptr, M68K_REG_A0 + i);
-    uint32_t usp = m68k_get_reg(nullptr, M68K_REG_USP), isp = m68k_get_reg(nullptr, M68K_REG_ISP);
-    bool super = sr & 0x2000;
-    c.a[7] = super ? isp : usp;
-    c.other_sp = super ? usp : isp;
-    c.pc = m68k_get_reg(nullptr, M68K_REG_PC);
-    c.stopped = uint8_t(m68k_get_stopped());
-}
-
 }  // namespace
 
+// The core works on the machine's registers from here on. It is not reset:
+// boot sets the registers, and a reset would load them from vectors that
+// the Kickstart replacement has not written yet.
 void interp_init(Machine* m) {
     interp_m = m;
     m68k_init();
     m68k_set_cpu_type(1);
-    m68k_pulse_reset();
-    m68k_clear_reset_cycles();
+    m68k_attach(&m->cpu);
 }
 
 int interp_run(Machine* m, int max, uint64_t until) {
     CpuState& c = m->cpu;
-    load_core(c);
     // Whatever native code or the host changed since the last slice is
     // looked at before the first instruction.
     m->next_event = 0;
@@ -117,7 +89,6 @@ int interp_run(Machine* m, int max, uint64_t until) {
     }
     // The frame loop brings the chipset on from here.
     if (prev > m->done) sched_advance(m, prev);
-    store_core(c);
     return c.stopped;
 }
 

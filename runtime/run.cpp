@@ -11,12 +11,12 @@
 #include "runtime/hook.h"
 #include "runtime/interp.h"
 #include "runtime/kickstart/core/hle.h"
+#include "runtime/m68k/m68k.h"
 #include "runtime/mem.h"
 #include "runtime/sched.h"
 
 namespace {
 
-constexpr int INTERRUPT_CYCLES = 44;
 constexpr int SLICE_INSNS = 1000;
 
 bool in_trap_region(uint32_t pc) { return (pc & 0xFFFFFF) - 0xF00000 < 0x20000; }
@@ -47,20 +47,14 @@ void run_cpu(Machine* m, int level, uint64_t slice_end) {
 // The 68000's autovector sequence for level `level`.
 void deliver(Machine* m, int level, uint64_t slice_end) {
     CpuState& c = m->cpu;
-    uint16_t old_sr = amiga_full_sr(c);
-    uint16_t new_sr = uint16_t((old_sr & 0x78FF) | level << 8 | 0x2000);
-    if (!(old_sr & 0x2000)) {
-        uint32_t usp = c.a[7];
-        c.a[7] = c.other_sp;
-        c.other_sp = usp;
-    }
-    c.sr = new_sr & 0xA700;
+    uint16_t old_sr = m68k_full_sr(c);
+    m68k_write_sr(c, (old_sr & 0x78FF) | level << 8 | 0x2000);
     c.a[7] -= 4;
     mem_write32(m, c.a[7], c.pc);
     c.a[7] -= 2;
     mem_write16(m, c.a[7], old_sr);
     c.pc = mem_read32(m, 0x60 + 4 * uint32_t(level));
-    m->cycles += INTERRUPT_CYCLES;
+    m->cycles += M68K_INT_AUTOVECTOR_CYCLES;
     c.stopped = 0;
     c.ipl_seen = uint8_t(level);
     if (in_trap_region(c.pc)) dispatch(m, slice_end);

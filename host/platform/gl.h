@@ -19,6 +19,7 @@
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                  \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                  \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                    \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                                                                    \
     X(PFNGLUNIFORM2FPROC, Uniform2f)                                                                    \
     X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                                        \
     X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                                        \

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/platform/gl.h"
 #include "host/config/settings.h"
@@ -14,10 +15,15 @@
 
 static GLuint video_program, video_crt_program, video_vao, video_vbo, video_texture, video_crt_texture;
 static VideoView video_view;
-static float video_crt_pixels[288 * 335 * 3];
-// An 8-bit sRGB channel times the CRT's brightBoost (1.3), in linear light.
-static float video_crt_linear[256];
-constexpr float CRT_BRIGHT_BOOST = 1.3f;
+static uint32_t video_crt_pixels[288 * 335];
+// An 8-bit sRGB channel times the CRT's brightBoost (1.3), in linear light,
+// stored as the 8-bit code v with linear = v^2 * video_crt_scale. llvmpipe
+// fetches 8-bit RGBA texels several times faster than float ones, and the
+// square costs the shader one multiply per tap; no code is more than one
+// output level away from the exact light.
+static uint8_t video_crt_code[256];
+static float video_crt_scale;
+constexpr double CRT_BRIGHT_BOOST = 1.3;
 
 // Position and texture coordinate; texture row 0 at the top.
 static const float quad[16] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, 1, 1, 1, 0};
@@ -121,14 +127,20 @@ unsigned video_link(unsigned vertex, unsigned fragment, const char* name) {
     return p;
 }
 
-static GLuint make_texture(int w, int h, bool linear) {
+// The vertex shader and the given fragment texts compiled and linked: the
+// program, or 0 after printing why. `prefix` starts the shaders' names.
+static GLuint video_build(const char* prefix, int count, const char* const* texts, const int* lengths,
+                          const char* name) {
+    std::string p = prefix ? prefix : "";
+    return video_link(video_shader(GL_VERTEX_SHADER, 1, &video_vs, nullptr, (p + "vertex").c_str()),
+                      video_shader(GL_FRAGMENT_SHADER, count, texts, lengths, (p + "fragment").c_str()), name);
+}
+
+static GLuint make_texture(int w, int h) {
     GLuint t = 0;
     gl.GenTextures(1, &t);
     gl.BindTexture(GL_TEXTURE_2D, t);
-    if (linear)
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, w, h, 0, GL_RGB, GL_FLOAT, nullptr);
-    else
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -146,23 +158,13 @@ int sdl_video_init() {
         std::fprintf(stderr, "video: OpenGL 3.3 needed, the context has %d.%d\n", major, minor);
         return -1;
     }
-    video_program = video_link(video_shader(GL_VERTEX_SHADER, 1, &video_vs, nullptr, "vertex"),
-                               video_shader(GL_FRAGMENT_SHADER, 1, &video_fs, nullptr, "fragment"), "frame");
+    video_program = video_build(nullptr, 1, &video_fs, nullptr, "frame");
     if (!video_program) return -1;
 
     const char* texts[2] = {"#version 330 core\n", sdl_video_shaders[0].text};
     const int lengths[2] = {-1, sdl_video_shaders[0].length};
-    video_crt_program =
-        video_link(video_shader(GL_VERTEX_SHADER, 1, &video_vs, nullptr, "crt-lottes vertex"),
-                   video_shader(GL_FRAGMENT_SHADER, 2, texts, lengths, "crt-lottes fragment"), "crt-lottes");
-    if (video_crt_program) {
-        gl.UseProgram(video_crt_program);
-        gl.Uniform2f(gl.GetUniformLocation(video_crt_program, "SourceSize"), float(video_view.w),
-                     float(video_view.h));
-        gl.UseProgram(0);
-    } else {
-        std::fprintf(stderr, "video: the setting crt draws the plain picture\n");
-    }
+    video_crt_program = video_build("crt-lottes ", 2, texts, lengths, "crt-lottes");
+    if (!video_crt_program) std::fprintf(stderr, "video: the setting crt draws the plain picture\n");
 
     gl.GenVertexArrays(1, &video_vao);
     gl.BindVertexArray(video_vao);
@@ -175,11 +177,21 @@ int sdl_video_init() {
     gl.EnableVertexAttribArray(1);
     gl.BindVertexArray(0);
 
-    video_texture = make_texture(2 * video_view.w, 2 * video_view.h, false);
-    video_crt_texture = make_texture(video_view.w, video_view.h, true);
-    for (int i = 0; i < 256; i++) {
+    video_texture = make_texture(2 * video_view.w, 2 * video_view.h);
+    video_crt_texture = make_texture(video_view.w, video_view.h);
+    auto linear = [](int i) {
         double c = i / 255.0 * CRT_BRIGHT_BOOST;
-        video_crt_linear[i] = float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    video_crt_scale = float(linear(255));
+    for (int i = 0; i < 256; i++)
+        video_crt_code[i] = uint8_t(std::lround(255 * std::sqrt(linear(i) / linear(255))));
+    if (video_crt_program) {
+        gl.UseProgram(video_crt_program);
+        gl.Uniform2f(gl.GetUniformLocation(video_crt_program, "SourceSize"), float(video_view.w),
+                     float(video_view.h));
+        gl.Uniform1f(gl.GetUniformLocation(video_crt_program, "SourceScale"), video_crt_scale);
+        gl.UseProgram(0);
     }
     if (gl.GetError() != GL_NO_ERROR) {
         std::fprintf(stderr, "video: the frame texture\n");
@@ -192,9 +204,9 @@ int sdl_video_crt_ready() { return video_crt_program != 0; }
 
 // The CRT source: each emulated low-resolution pixel is the rounded mean of
 // its 2 x 2 frame-buffer pixels, so the shader samples one texel per pixel,
-// boosted and in linear light.
+// boosted and coded for linear light.
 static void crt_average(const Machine* m, const VideoView& v) {
-    float* out = video_crt_pixels;
+    uint32_t* out = video_crt_pixels;
     for (int y = 0; y < v.h; y++) {
         const uint32_t* a = &m->frame[2 * (v.y + y)][2 * v.x];
         const uint32_t* b = &m->frame[2 * (v.y + y) + 1][2 * v.x];
@@ -202,9 +214,8 @@ static void crt_average(const Machine* m, const VideoView& v) {
             uint32_t p0 = a[2 * x], p1 = a[2 * x + 1], p2 = b[2 * x], p3 = b[2 * x + 1];
             uint32_t rb = (p0 & 0xFF00FF) + (p1 & 0xFF00FF) + (p2 & 0xFF00FF) + (p3 & 0xFF00FF) + 0x020002;
             uint32_t g = (p0 & 0xFF00) + (p1 & 0xFF00) + (p2 & 0xFF00) + (p3 & 0xFF00) + 0x200;
-            *out++ = video_crt_linear[(rb >> 18) & 0xFF];
-            *out++ = video_crt_linear[(g >> 10) & 0xFF];
-            *out++ = video_crt_linear[(rb >> 2) & 0xFF];
+            *out++ = uint32_t(video_crt_code[(rb >> 18) & 0xFF]) << 16 | uint32_t(video_crt_code[(g >> 10) & 0xFF]) << 8 |
+                     video_crt_code[(rb >> 2) & 0xFF];
         }
     }
 }
@@ -235,7 +246,7 @@ void sdl_video_draw(SDL_Window* window, const Machine* m) {
     } else {
         crt_average(m, v);
         gl.BindTexture(GL_TEXTURE_2D, video_crt_texture);
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, v.w, v.h, GL_RGB, GL_FLOAT, video_crt_pixels);
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, v.w, v.h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, video_crt_pixels);
         gl.UseProgram(video_crt_program);
     }
     gl.BindVertexArray(video_vao);

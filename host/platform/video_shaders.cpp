@@ -11,6 +11,8 @@ in vec2 uv;
 out vec4 FragColor;
 uniform sampler2D Source;
 uniform vec2 SourceSize;
+// Linear light is a texel's value squared times this.
+uniform float SourceScale;
 
 const float hardScan = -8.0;
 const float hardPix = -3.0;
@@ -26,18 +28,29 @@ vec3 toSrgb(vec3 c) {
     return mix(1.055 * pow(c, vec3(0.41666)) - 0.055, c * 12.92, lessThan(c, vec3(0.0031308)));
 }
 
-float gauss(float t, float k) { return exp2(k * t * t); }
-
 ivec2 cellIndex;
 ivec2 lastTexel;
 
-// The source texels arrive boosted by brightBoost and already converted
-// from sRGB to linear light: the presenter does that once per texel on the
-// CPU rather than 31 times per fragment here.
+// The source texels arrive boosted by brightBoost and converted from sRGB
+// to linear light by the presenter, once per texel rather than 31 times per
+// fragment here; each holds the square root of its light over SourceScale,
+// so a tap is its texel squared and the scale is applied once at the end.
 // The texel at an offset from the fragment's cell; outside the picture the
 // edge texels repeat.
 vec3 tap(int i, int j) {
-    return texelFetch(Source, clamp(cellIndex + ivec2(i, j), ivec2(0), lastTexel), 0).rgb;
+    vec3 t = texelFetch(Source, clamp(cellIndex + ivec2(i, j), ivec2(0), lastTexel), 0).rgb;
+    return t * t;
+}
+
+// The weights 2^(k (d + i)^2) for i = -3..3 from two exp2 rather than one per
+// weight: 2^(k d^2) * (2^(2 k d))^i * 2^(k i^2).
+void gauss(float d, float k, out vec4 lo, out vec3 hi) {
+    float e = exp2(k * d * d), r = exp2(2.0 * k * d);
+    float c1 = exp2(k), c2 = exp2(4.0 * k), c3 = exp2(9.0 * k);
+    float r2 = r * r, r3 = r2 * r;
+    float q = 1.0 / r, q2 = q * q, q3 = q2 * q;
+    lo = e * vec4(q3 * c3, q2 * c2, q * c1, 1.0);
+    hi = e * vec3(r * c1, r2 * c2, r3 * c3);
 }
 
 void main() {
@@ -51,32 +64,46 @@ void main() {
     lastTexel = ivec2(SourceSize) - 1;
     vec2 d = 0.5 - (texel - cell);
 
-    float px[5], bx[7], sy[3], by[5];
-    for (int i = 0; i < 5; i++) px[i] = gauss(d.x + float(i) - 2.0, hardPix);
-    for (int i = 0; i < 7; i++) bx[i] = gauss(d.x + float(i) - 3.0, hardBloomPix);
-    for (int i = 0; i < 3; i++) sy[i] = gauss(d.y + float(i) - 1.0, hardScan);
-    for (int i = 0; i < 5; i++) by[i] = gauss(d.y + float(i) - 2.0, hardBloomScan);
+    // Each family's lo holds offsets -3..0, hi 1..3; px and by use -2..2,
+    // sy -1..1, bx -3..3.
+    vec4 pxl, bxl, syl, byl;
+    vec3 pxh, bxh, syh, byh;
+    gauss(d.x, hardPix, pxl, pxh);
+    gauss(d.x, hardBloomPix, bxl, bxh);
+    gauss(d.y, hardScan, syl, syh);
+    gauss(d.y, hardBloomScan, byl, byh);
+    vec4 pxa = vec4(pxl.yzw, pxh.x);
+    float px4 = pxh.y;
+    vec4 bxa = bxl;
+    vec3 bxb = bxh;
+    vec3 sy = vec3(syl.zw, syh.x);
+    vec4 bya = vec4(byl.yzw, byh.x);
+    float by4 = byh.y;
 
-    // Rows -2 and 2 need five taps, rows -1 to 1 seven: 31 texels, each
-    // fetched once.
-    vec3 t[35];
-    for (int j = 0; j < 5; j++)
-        for (int i = 0; i < 7; i++)
-            t[j * 7 + i] = (abs(j - 2) == 2 && abs(i - 3) == 3) ? vec3(0.0) : tap(i - 3, j - 2);
+    float s3 = pxa.y + pxa.z + pxa.w;
+    float s5 = pxa.x + s3 + px4;
+    float s7 = bxa.x + bxa.y + bxa.z + bxa.w + bxb.x + bxb.y + bxb.z;
 
-    vec3 h3[5], h5[5], h7[5];
-    float s3 = px[1] + px[2] + px[3];
-    float s5 = px[0] + s3 + px[4];
-    float s7 = bx[0] + bx[1] + bx[2] + bx[3] + bx[4] + bx[5] + bx[6];
-    for (int j = 0; j < 5; j++) {
-        h3[j] = (t[j * 7 + 2] * px[1] + t[j * 7 + 3] * px[2] + t[j * 7 + 4] * px[3]) / s3;
-        h5[j] = (t[j * 7 + 1] * px[0] + t[j * 7 + 2] * px[1] + t[j * 7 + 3] * px[2] + t[j * 7 + 4] * px[3] + t[j * 7 + 5] * px[4]) / s5;
-        h7[j] = (t[j * 7 + 0] * bx[0] + t[j * 7 + 1] * bx[1] + t[j * 7 + 2] * bx[2] + t[j * 7 + 3] * bx[3] + t[j * 7 + 4] * bx[4] +
-                 t[j * 7 + 5] * bx[5] + t[j * 7 + 6] * bx[6]) / s7;
-    }
+    // Rows -2 and 2: five taps each.
+    vec3 a1 = tap(-2, -2), a2 = tap(-1, -2), a3 = tap(0, -2), a4 = tap(1, -2), a5 = tap(2, -2);
+    vec3 e1 = tap(-2, 2), e2 = tap(-1, 2), e3 = tap(0, 2), e4 = tap(1, 2), e5 = tap(2, 2);
+    vec3 h5a = (a1 * pxa.x + a2 * pxa.y + a3 * pxa.z + a4 * pxa.w + a5 * px4) / s5;
+    vec3 h5e = (e1 * pxa.x + e2 * pxa.y + e3 * pxa.z + e4 * pxa.w + e5 * px4) / s5;
 
-    vec3 colour = h3[1] * sy[0] + h5[2] * sy[1] + h3[3] * sy[2];
-    colour += bloomAmount * (h5[0] * by[0] + h7[1] * by[1] + h7[2] * by[2] + h7[3] * by[3] + h5[4] * by[4]);
+    // Rows -1, 0 and 1: seven taps each.
+    vec3 b0 = tap(-3, -1), b1 = tap(-2, -1), b2 = tap(-1, -1), b3 = tap(0, -1), b4 = tap(1, -1), b5 = tap(2, -1), b6 = tap(3, -1);
+    vec3 c0 = tap(-3, 0), c1 = tap(-2, 0), c2 = tap(-1, 0), c3 = tap(0, 0), c4 = tap(1, 0), c5 = tap(2, 0), c6 = tap(3, 0);
+    vec3 d0 = tap(-3, 1), d1 = tap(-2, 1), d2 = tap(-1, 1), d3 = tap(0, 1), d4 = tap(1, 1), d5 = tap(2, 1), d6 = tap(3, 1);
+
+    vec3 h3b = (b2 * pxa.y + b3 * pxa.z + b4 * pxa.w) / s3;
+    vec3 h5c = (c1 * pxa.x + c2 * pxa.y + c3 * pxa.z + c4 * pxa.w + c5 * px4) / s5;
+    vec3 h3d = (d2 * pxa.y + d3 * pxa.z + d4 * pxa.w) / s3;
+    vec3 h7b = (b0 * bxa.x + b1 * bxa.y + b2 * bxa.z + b3 * bxa.w + b4 * bxb.x + b5 * bxb.y + b6 * bxb.z) / s7;
+    vec3 h7c = (c0 * bxa.x + c1 * bxa.y + c2 * bxa.z + c3 * bxa.w + c4 * bxb.x + c5 * bxb.y + c6 * bxb.z) / s7;
+    vec3 h7d = (d0 * bxa.x + d1 * bxa.y + d2 * bxa.z + d3 * bxa.w + d4 * bxb.x + d5 * bxb.y + d6 * bxb.z) / s7;
+
+    vec3 colour = h3b * sy.x + h5c * sy.y + h3d * sy.z;
+    colour += bloomAmount * (h5a * bya.x + h7b * bya.y + h7c * bya.z + h7d * bya.w + h5e * by4);
 
     vec2 f = gl_FragCoord.xy * 1.000001;
     vec2 q = floor(vec2(f.x, f.y * 0.5));
@@ -86,7 +113,7 @@ void main() {
     if (m < 0.333) mask.r = maskLight;
     else if (m < 0.666) mask.g = maskLight;
     else mask.b = maskLight;
-    colour *= mask;
+    colour *= mask * SourceScale;
 
     FragColor = vec4(toSrgb(colour), 1.0);
 }

@@ -3,7 +3,7 @@
 // interlace. A line is drawn lazily into a line buffer, up to the position
 // where a register changes and at the line's end, so mid-line changes land
 // on their pixel; finished lines go to the frame buffer. Sprites are in
-// denise_sprites.cpp.
+// denise_sprites.cpp, hold-and-modify and dual playfield in denise_modes.cpp.
 #include "runtime/chipset/denise.h"
 
 #include <cstring>
@@ -48,9 +48,6 @@ void fetch(Machine* m, DeniseState& d, int hpos) {
     int start = fetch_start(d, &wpg);
     if (hpos < start) return;
     d.fetch_state = -1;
-    if (d.bplcon0 & 0x0C00)
-        amiga_log_once(m, 0x80000000 | (d.bplcon0 & 0x0C00),
-                       "BPLCON0 0x%04X: HAM and dual playfield render as a single playfield", d.bplcon0);
     int planes = plane_count(d.bplcon0);
     int stop = d.ddfstop & 0xFC;
     if ((m->paula.dmacon & 0x0300) != 0x0300 || planes == 0 || !line_in_window(d) || stop < start) return;
@@ -174,6 +171,31 @@ inline void put_pair(uint32_t* out, uint32_t first, uint32_t second) {
     std::memcpy(out, &v, 8);
 }
 
+// Hold-and-modify or dual playfield over the window's part [a, b) of a run
+// that begins at x0. Both set: dual playfield.
+void draw_mode(Machine* m, DeniseState& d, int x0, int a, int b, uint8_t* idx, uint8_t* idx2, uint8_t* sidx,
+               uint8_t* spair) {
+    DeniseIndices in{idx, idx2, nullptr, spair};
+    if (d.bplcon0 & 0x0400) {
+        playfield_run(d, a, b, idx, idx2);
+        if (denise_sprite_run(m, a, b, sidx, spair)) in.sidx = sidx;
+        denise_draw_dual(d, a, b, in, d.linebuf);
+        return;
+    }
+    // The hold starts each line as the border colour at the window's left
+    // edge; the line's first run also decodes the window's part that lies
+    // left of the shown positions.
+    int hs = d.diwstrt & 0xFF, from = a;
+    uint32_t& hold = m->denise_cache.ham_hold;
+    if (hs >= x0 || x0 == FIRST_X) {
+        hold = d.colour[0];
+        from = hs < a ? hs : a;
+    }
+    playfield_run(d, from, b, idx, idx2);
+    if (denise_sprite_run(m, a, b, sidx, spair)) in.sidx = sidx;
+    denise_draw_ham(d, &hold, from, a, b, in, d.linebuf);
+}
+
 void draw(Machine* m, DeniseState& d, int x0, int x1) {
     uint32_t (*out)[2] = d.linebuf;
     uint32_t c0 = d.colour[0];
@@ -187,6 +209,10 @@ void draw(Machine* m, DeniseState& d, int x0, int x1) {
     for (int x = b; x < x1; x++) put_pair(out[x], c0, c0);
     if (a >= b) return;
     uint8_t idx[END_X + 8], idx2[END_X + 8], sidx[END_X], spair[END_X];
+    if (d.bplcon0 & 0x0C00) {
+        draw_mode(m, d, x0, a, b, idx, idx2, sidx, spair);
+        return;
+    }
     uint32_t pal[64];
     build_palette(d, pal);
     playfield_run(d, a, b, idx, idx2);

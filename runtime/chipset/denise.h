@@ -74,6 +74,19 @@ struct DeniseLineKey {
 struct DeniseCache {
     DeniseLineKey current;
     DeniseLineKey rows[288][2];
+    // Hold-and-modify's last colour, carried from one run of a line to the
+    // next; set again at every line's window start, so never saved.
+    uint32_t ham_hold;
+};
+
+// The playfield indices of a run of positions, by position: idx the first
+// (or only) half, idx2 the second high-resolution half; the sprite colour
+// index (16-31, 0 for none) and pair, or null sidx when no sprite shows.
+struct DeniseIndices {
+    const uint8_t* idx;
+    const uint8_t* idx2;
+    const uint8_t* sidx;
+    const uint8_t* spair;
 };
 
 // The frame buffer was replaced (a reset, a loaded state): draw every line.
@@ -104,6 +117,13 @@ int denise_copper_blocked(const Machine* m, int hpos);
 uint32_t denise_capture(const Machine* m, int x, int y);
 // The centre of the game's pointer sprite in frame coordinates; 0 when none.
 int denise_pointer(Machine* m, int* x, int* y);
+// Hold-and-modify colours of positions [a, b) into out, the indices read
+// from `from` (<= a) on; *hold is the colour before `from` and becomes the
+// last one (in denise_modes.cpp).
+void denise_draw_ham(const DeniseState& d, uint32_t* hold, int from, int a, int b, const DeniseIndices& in,
+                     uint32_t (*out)[2]);
+// Dual-playfield colours of positions [a, b) into out (in denise_modes.cpp).
+void denise_draw_dual(const DeniseState& d, int a, int b, const DeniseIndices& in, uint32_t (*out)[2]);
 // Sprite DMA for one line (in denise_sprites.cpp).
 void denise_sprite_dma(Machine* m, int line);
 // Register writes to SPRxPOS/CTL/DATA/DATB (reg 0x140-0x17E).

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/m68k/m68k_regs.h"
+
 enum {
   M68K_REG_D0 = 0, M68K_REG_D1, M68K_REG_D2, M68K_REG_D3,
   M68K_REG_D4, M68K_REG_D5, M68K_REG_D6, M68K_REG_D7,
@@ -21,7 +23,9 @@ enum {
 // Cycles of an autovector interrupt exception on the 68000.
 constexpr int M68K_INT_AUTOVECTOR_CYCLES = 44;
 
-void m68k_init();
+void m68k_init();  // builds the tables; the core then works on its own record
+// From here on the core works on `regs` (the machine's record).
+void m68k_attach(CpuState* regs);
 void m68k_set_cpu_type(unsigned type);  // only 1 (68000) exists
 // Loads SSP and PC from vectors 0 and 1 and enters supervisor mode with
 // interrupts masked; the reset's 40 cycles are charged to the next execute.
@@ -32,48 +36,42 @@ void m68k_clear_reset_cycles();
 // raised). A stopped CPU uses up the cycles doing nothing.
 int m68k_execute(int cycles);
 
-// The register file, visible so that the reads a run loop makes between
-// instructions compile to plain loads. Change it only through the calls.
 namespace m68ki {
-struct Cpu {
-  uint32_t r[16];     // D0-D7 then A0-A7; A7 is the active stack pointer
-  uint32_t pc;
-  uint32_t other_sp;  // the inactive stack pointer (USP in supervisor mode)
-  uint32_t sys;       // SR bits T (15), S (13) and the interrupt mask (8-10)
-  uint8_t x, n, z, v, c;  // condition codes, each 0 or 1
+extern CpuState* R;  // the record the core works on
+// The core's own bookkeeping, not registers: not saved, not seen by others.
+struct Run {
   int32_t target;     // the run loop's end; 0 forces a look at trace and STOP
   uint32_t ir;        // current opcode
-  uint32_t stopped;
   int32_t reset_cycles;
   uint32_t no_trace;  // set by exceptions that end the instruction untraced
 };
-extern Cpu R;
+extern Run run;
 extern uint8_t base_cycles[65536];  // table time of each opcode
 }  // namespace m68ki
 
 inline unsigned m68k_get_reg(void*, int reg) {
-  const m68ki::Cpu& r = m68ki::R;
+  const CpuState& r = *m68ki::R;
   switch (reg) {
     case M68K_REG_PC: return r.pc & 0xFFFFFF;
-    case M68K_REG_SR: return r.sys | r.x << 4 | r.n << 3 | r.z << 2 | r.v << 1 | r.c;
+    case M68K_REG_SR: return m68k_full_sr(r);
     case M68K_REG_SP: return r.r[15];
-    case M68K_REG_USP: return (r.sys & 0x2000) ? r.other_sp : r.r[15];
-    case M68K_REG_ISP: return (r.sys & 0x2000) ? r.r[15] : r.other_sp;
-    case M68K_REG_IR: return r.ir;
+    case M68K_REG_USP: return (r.sr & 0x2000) ? r.other_sp : r.r[15];
+    case M68K_REG_ISP: return (r.sr & 0x2000) ? r.r[15] : r.other_sp;
+    case M68K_REG_IR: return m68ki::run.ir;
     default: return (reg >= 0 && reg < 16) ? r.r[reg] : 0;
   }
 }
 void m68k_set_reg(int reg, unsigned value);
 // SR without the condition codes (T, S, interrupt mask): a cheap read for
 // the interrupt test made before every instruction.
-inline unsigned m68k_get_sr_system() { return m68ki::R.sys; }
+inline unsigned m68k_get_sr_system() { return m68ki::R->sr; }
 
-inline int m68k_get_stopped() { return m68ki::R.stopped != 0; }
+inline int m68k_get_stopped() { return m68ki::R->stopped != 0; }
 void m68k_set_stopped(int stopped);
 
 // Base cycle count of the instruction being executed (or last executed):
 // what the instruction takes before any data-dependent part.
-inline int m68k_current_base_cycles() { return m68ki::base_cycles[m68ki::R.ir & 0xFFFF]; }
+inline int m68k_current_base_cycles() { return m68ki::base_cycles[m68ki::run.ir & 0xFFFF]; }
 // Exception processing cycles for an exception vector number.
 int m68k_exception_cycles(int vector);
 

@@ -22,13 +22,13 @@ template <int K, int SZ> inline uint32_t alu(uint32_t s, uint32_t d) {
 template <int K, int SZ, int M> int op_ea_dn(uint32_t op) {
   uint32_t s = read_ea<SZ, M>(op & 7);
   int dr = (op >> 9) & 7;
-  uint32_t r = alu<K, SZ>(s, R.r[dr] & MASK<SZ>);
+  uint32_t r = alu<K, SZ>(s, R->r[dr] & MASK<SZ>);
   if constexpr (K != CMP) set_dn<SZ>(dr, r);
   return 0;
 }
 
 template <int K, int SZ, int M> int op_dn_ea(uint32_t op) {
-  uint32_t s = R.r[(op >> 9) & 7] & MASK<SZ>;
+  uint32_t s = R->r[(op >> 9) & 7] & MASK<SZ>;
   rmw<SZ, M>(op & 7, [s](uint32_t d) { return alu<K, SZ>(s, d); });
   return 0;
 }
@@ -44,8 +44,8 @@ template <int K, int SZ, int M> int op_quick(uint32_t op) {
   uint32_t s = (((op >> 9) - 1) & 7) + 1;
   if constexpr (M == AN) {
     // Address register destinations take the whole register, no flags.
-    if constexpr (K == ADD) R.r[8 + (op & 7)] += s;
-    else R.r[8 + (op & 7)] -= s;
+    if constexpr (K == ADD) R->r[8 + (op & 7)] += s;
+    else R->r[8 + (op & 7)] -= s;
   } else {
     rmw<SZ, M>(op & 7, [s](uint32_t d) { return alu<K, SZ>(s, d); });
   }
@@ -54,7 +54,7 @@ template <int K, int SZ, int M> int op_quick(uint32_t op) {
 
 template <int K, int SZ, int M> int op_addr(uint32_t op) {
   uint32_t s = sext<SZ>(read_ea<SZ, M>(op & 7));
-  uint32_t& a = R.r[8 + ((op >> 9) & 7)];
+  uint32_t& a = R->r[8 + ((op >> 9) & 7)];
   if constexpr (K == ADD) a += s;
   else if constexpr (K == SUB) a -= s;
   else do_cmp<4>(s, a);
@@ -63,8 +63,8 @@ template <int K, int SZ, int M> int op_addr(uint32_t op) {
 
 template <int K, int SZ> int op_x_reg(uint32_t op) {
   int rx = (op >> 9) & 7;
-  uint32_t s = R.r[op & 7] & MASK<SZ>, d = R.r[rx] & MASK<SZ>;
-  set_dn<SZ>(rx, K == ADD ? do_add<SZ, true>(s, d, R.x) : do_sub<SZ, true>(s, d, R.x));
+  uint32_t s = R->r[op & 7] & MASK<SZ>, d = R->r[rx] & MASK<SZ>;
+  set_dn<SZ>(rx, K == ADD ? do_add<SZ, true>(s, d, R->x) : do_sub<SZ, true>(s, d, R->x));
   return 0;
 }
 
@@ -72,7 +72,7 @@ template <int K, int SZ> int op_x_mem(uint32_t op) {
   uint32_t s = rd<SZ>(ea_addr<SZ, PD>(op & 7));
   uint32_t a = ea_addr<SZ, PD>((op >> 9) & 7);
   uint32_t d = rd<SZ>(a);
-  wr<SZ>(a, K == ADD ? do_add<SZ, true>(s, d, R.x) : do_sub<SZ, true>(s, d, R.x));
+  wr<SZ>(a, K == ADD ? do_add<SZ, true>(s, d, R->x) : do_sub<SZ, true>(s, d, R->x));
   return 0;
 }
 
@@ -93,11 +93,11 @@ template <int K, int SZ, int M> int op_unary(uint32_t op) {
       rd<SZ>(a);  // the 68000 reads the operand before clearing it
       wr<SZ>(a, 0);
     }
-    R.n = 0; R.z = 1; R.v = 0; R.c = 0;
+    R->n = 0; R->z = 1; R->v = 0; R->c = 0;
   } else {
     rmw<SZ, M>(op & 7, [](uint32_t d) -> uint32_t {
       if constexpr (K == NEG) return do_sub<SZ>(d, 0);
-      else if constexpr (K == NEGX) return do_sub<SZ, true>(d, 0, R.x);
+      else if constexpr (K == NEGX) return do_sub<SZ, true>(d, 0, R->x);
       else { uint32_t r = ~d & MASK<SZ>; logic_flags<SZ>(r); return r; }
     });
   }
@@ -107,21 +107,21 @@ template <int K, int SZ, int M> int op_unary(uint32_t op) {
 template <int SZ, int M> int op_tst(uint32_t op) { logic_flags<SZ>(read_ea<SZ, M>(op & 7)); return 0; }
 
 int op_ext_w(uint32_t op) {
-  uint32_t r = sext<1>(R.r[op & 7]) & 0xFFFF;
+  uint32_t r = sext<1>(R->r[op & 7]) & 0xFFFF;
   set_dn<2>(op & 7, r);
   logic_flags<2>(r);
   return 0;
 }
 int op_ext_l(uint32_t op) {
-  uint32_t r = sext<2>(R.r[op & 7]);
-  R.r[op & 7] = r;
+  uint32_t r = sext<2>(R->r[op & 7]);
+  R->r[op & 7] = r;
   logic_flags<4>(r);
   return 0;
 }
 int op_swap(uint32_t op) {
-  uint32_t v = R.r[op & 7];
+  uint32_t v = R->r[op & 7];
   v = v >> 16 | v << 16;
-  R.r[op & 7] = v;
+  R->r[op & 7] = v;
   logic_flags<4>(v);
   return 0;
 }

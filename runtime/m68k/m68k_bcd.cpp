@@ -6,22 +6,22 @@ namespace m68ki {
 namespace {
 
 inline uint32_t bcd_add(uint32_t s, uint32_t d) {
-  uint32_t x = R.x;
+  uint32_t x = R->x;
   uint32_t bin = s + d + x;
   uint32_t corr = 0;
   if (((s & 0xF) + (d & 0xF) + x) > 9) corr = 6;
   if (bin > 0x99) { corr |= 0x60; }
   uint32_t res = bin + corr;
-  R.c = R.x = bin > 0x99;
-  R.v = ((~bin & res) >> 7) & 1;
+  R->c = R->x = bin > 0x99;
+  R->v = ((~bin & res) >> 7) & 1;
   res &= 0xFF;
-  R.n = res >> 7;
-  if (res) R.z = 0;
+  R->n = res >> 7;
+  if (res) R->z = 0;
   return res;
 }
 
 inline uint32_t bcd_sub(uint32_t s, uint32_t d) {
-  uint32_t x = R.x;
+  uint32_t x = R->x;
   uint32_t bin = d - s - x;
   uint32_t corr = 0;
   if ((int32_t)((d & 0xF) - (s & 0xF) - x) < 0) corr = 6;
@@ -29,17 +29,17 @@ inline uint32_t bcd_sub(uint32_t s, uint32_t d) {
   bool borrow = (int32_t)(bin - corr) < 0;
   if ((int32_t)bin < 0) corr |= 0x60;
   uint32_t res = bin - corr;
-  R.c = R.x = borrow;
-  R.v = ((bin & ~res) >> 7) & 1;
+  R->c = R->x = borrow;
+  R->v = ((bin & ~res) >> 7) & 1;
   res &= 0xFF;
-  R.n = res >> 7;
-  if (res) R.z = 0;
+  R->n = res >> 7;
+  if (res) R->z = 0;
   return res;
 }
 
 template <bool SUB> int op_reg(uint32_t op) {
   int rx = (op >> 9) & 7;
-  uint32_t s = R.r[op & 7] & 0xFF, d = R.r[rx] & 0xFF;
+  uint32_t s = R->r[op & 7] & 0xFF, d = R->r[rx] & 0xFF;
   set_dn<1>(rx, SUB ? bcd_sub(s, d) : bcd_add(s, d));
   return 0;
 }

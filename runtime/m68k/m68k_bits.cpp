@@ -15,20 +15,20 @@ template <int T> inline uint32_t change(uint32_t d, uint32_t m) {
 }
 
 template <int T, int M, bool IMM_BIT> int op_bit(uint32_t op) {
-  uint32_t b = IMM_BIT ? fetch16() : R.r[(op >> 9) & 7];
+  uint32_t b = IMM_BIT ? fetch16() : R->r[(op >> 9) & 7];
   if constexpr (M == DN) {
     b &= 31;
-    uint32_t& d = R.r[op & 7];
-    R.z = !((d >> b) & 1);
+    uint32_t& d = R->r[op & 7];
+    R->z = !((d >> b) & 1);
     if constexpr (T != TST) {
       d = change<T>(d, 1u << b);
       if (b >= 16) return 2;
     }
   } else if constexpr (T == TST) {
-    R.z = !((read_ea<1, M>(op & 7) >> (b & 7)) & 1);
+    R->z = !((read_ea<1, M>(op & 7) >> (b & 7)) & 1);
   } else {
     rmw<1, M>(op & 7, [b](uint32_t d) {
-      R.z = !((d >> (b & 7)) & 1);
+      R->z = !((d >> (b & 7)) & 1);
       return change<T>(d, 1u << (b & 7));
     });
   }

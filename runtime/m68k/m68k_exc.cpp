@@ -9,8 +9,8 @@ int exception(int vector, uint32_t stacked_pc, int cycles) {
   set_sr((old_sr & ~0x8000u) | 0x2000u);  // supervisor, trace off
   push32(stacked_pc);
   push16(old_sr);
-  R.pc = rd32((uint32_t)vector * 4);
-  R.stopped = 0;
+  R->pc = rd32((uint32_t)vector * 4);
+  R->stopped = 0;
   return cycles;
 }
 
@@ -18,13 +18,13 @@ int exception(int vector, uint32_t stacked_pc, int cycles) {
 // stacked PC is the opcode's own address.
 int illegal_op(uint32_t op) {
   int vec = (op >> 12) == 0xA ? 10 : (op >> 12) == 0xF ? 11 : 4;
-  R.no_trace = 1;
-  return exception(vec, R.pc - 2, 34) - base_cycles[op];
+  run.no_trace = 1;
+  return exception(vec, R->pc - 2, 34) - base_cycles[op];
 }
 
 int privilege_violation() {
-  R.no_trace = 1;
-  return exception(8, R.pc - 2, 34) - base_cycles[R.ir];
+  run.no_trace = 1;
+  return exception(8, R->pc - 2, 34) - base_cycles[run.ir];
 }
 
 }  // namespace m68ki
@@ -36,7 +36,7 @@ int m68k_exception_cycles(int vector) {
     case 5: return 38;                   // divide by zero
     case 6: return 40;                   // CHK
     default:
-      if (vector >= 24 && vector <= 31) return 44;  // spurious and autovectors
+      if (vector >= 24 && vector <= 31) return M68K_INT_AUTOVECTOR_CYCLES;  // spurious and autovectors
       return 34;
   }
 }

@@ -9,15 +9,15 @@ namespace {
 template <int CC> int op_bcc(uint32_t op) {
   int32_t disp = (int8_t)op;
   if (disp == 0) {
-    uint32_t base = R.pc;
+    uint32_t base = R->pc;
     if (cond(CC)) {
-      R.pc = base + (uint32_t)(int32_t)(int16_t)rd16(base);
+      R->pc = base + (uint32_t)(int32_t)(int16_t)rd16(base);
     } else {
-      R.pc += 2;
+      R->pc += 2;
       return 2;
     }
   } else if (cond(CC)) {
-    R.pc += disp;
+    R->pc += disp;
   } else {
     return -2;
   }
@@ -26,30 +26,30 @@ template <int CC> int op_bcc(uint32_t op) {
 
 int op_bsr(uint32_t op) {
   int32_t disp = (int8_t)op;
-  uint32_t base = R.pc;
+  uint32_t base = R->pc;
   if (disp == 0) {
     disp = (int16_t)rd16(base);
     push32(base + 2);
   } else {
     push32(base);
   }
-  R.pc = base + disp;
+  R->pc = base + disp;
   return 0;
 }
 
 // Table time 10 (branch); 12 when the condition holds, 14 when the count expires.
 template <int CC> int op_dbcc(uint32_t op) {
   if (cond(CC)) {
-    R.pc += 2;
+    R->pc += 2;
     return 2;
   }
-  uint32_t& d = R.r[op & 7];
+  uint32_t& d = R->r[op & 7];
   uint32_t w = (d - 1) & 0xFFFF;
   d = (d & 0xFFFF0000) | w;
   if (w != 0xFFFF) {
-    R.pc += (uint32_t)(int32_t)(int16_t)rd16(R.pc);
+    R->pc += (uint32_t)(int32_t)(int16_t)rd16(R->pc);
   } else {
-    R.pc += 2;
+    R->pc += 2;
     return 4;
   }
   return 0;
@@ -68,45 +68,45 @@ template <int CC, int M> int op_scc(uint32_t op) {
   return 0;
 }
 
-template <int M> int op_jmp(uint32_t op) { R.pc = ea_addr<4, M>(op & 7); return 0; }
+template <int M> int op_jmp(uint32_t op) { R->pc = ea_addr<4, M>(op & 7); return 0; }
 template <int M> int op_jsr(uint32_t op) {
   uint32_t t = ea_addr<4, M>(op & 7);
-  push32(R.pc);
-  R.pc = t;
+  push32(R->pc);
+  R->pc = t;
   return 0;
 }
 
-int op_rts(uint32_t) { R.pc = pop32(); return 0; }
+int op_rts(uint32_t) { R->pc = pop32(); return 0; }
 int op_rtr(uint32_t) {
   set_ccr(pop16());
-  R.pc = pop32();
+  R->pc = pop32();
   return 0;
 }
 int op_rte(uint32_t) {
   if (!supervisor()) return privilege_violation();
   uint32_t sr = pop16();
-  R.pc = pop32();
+  R->pc = pop32();
   set_sr(sr);
   return 0;
 }
 
-int op_trap(uint32_t op) { return exception(32 + (op & 15), R.pc, 0); }
+int op_trap(uint32_t op) { return exception(32 + (op & 15), R->pc, 0); }
 int op_trapv(uint32_t) {
-  if (R.v) return exception(7, R.pc, 30);
+  if (R->v) return exception(7, R->pc, 30);
   return 0;
 }
 
 template <int M> int op_chk(uint32_t op) {
   int32_t bound = (int16_t)read_ea<2, M>(op & 7);
-  int32_t v = (int16_t)R.r[(op >> 9) & 7];
-  R.z = v == 0; R.v = 0; R.c = 0;
+  int32_t v = (int16_t)R->r[(op >> 9) & 7];
+  R->z = v == 0; R->v = 0; R->c = 0;
   // The upper bound is tested first: that trap is 2 cycles quicker.
   if (v > bound) {
-    R.n = v < 0;
-    return exception(6, R.pc, 28);
+    R->n = v < 0;
+    return exception(6, R->pc, 28);
   } else if (v < 0) {
-    R.n = 1;
-    return exception(6, R.pc, 30);
+    R->n = 1;
+    return exception(6, R->pc, 30);
   }
   return 0;
 }
@@ -122,8 +122,8 @@ template <int M> int op_tas(uint32_t op) {
 int op_stop(uint32_t) {
   if (!supervisor()) return privilege_violation();
   set_sr(fetch16());
-  R.stopped = 1;
-  R.target = 0;
+  R->stopped = 1;
+  run.target = 0;
   return 0;
 }
 int op_reset(uint32_t) {

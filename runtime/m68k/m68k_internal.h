@@ -33,13 +33,13 @@ template <int SZ> inline void wr(uint32_t a, uint32_t v) {
   else if constexpr (SZ == 2) wr16(a, v);
   else wr32(a, v);
 }
-inline uint32_t fetch16() { uint32_t v = rd16(R.pc); R.pc += 2; return v; }
-inline uint32_t fetch32() { uint32_t v = rd32(R.pc); R.pc += 4; return v; }
+inline uint32_t fetch16() { uint32_t v = rd16(R->pc); R->pc += 2; return v; }
+inline uint32_t fetch32() { uint32_t v = rd32(R->pc); R->pc += 4; return v; }
 
-inline void push16(uint32_t v) { R.r[15] -= 2; wr16(R.r[15], v); }
-inline void push32(uint32_t v) { R.r[15] -= 4; wr32(R.r[15], v); }
-inline uint32_t pop16() { uint32_t v = rd16(R.r[15]); R.r[15] += 2; return v; }
-inline uint32_t pop32() { uint32_t v = rd32(R.r[15]); R.r[15] += 4; return v; }
+inline void push16(uint32_t v) { R->r[15] -= 2; wr16(R->r[15], v); }
+inline void push32(uint32_t v) { R->r[15] -= 4; wr32(R->r[15], v); }
+inline uint32_t pop16() { uint32_t v = rd16(R->r[15]); R->r[15] += 2; return v; }
+inline uint32_t pop32() { uint32_t v = rd32(R->r[15]); R->r[15] += 4; return v; }
 
 // ---- sizes ----------------------------------------------------------------
 template <int SZ> constexpr uint32_t MASK = SZ == 1 ? 0xFFu : SZ == 2 ? 0xFFFFu : 0xFFFFFFFFu;
@@ -51,8 +51,8 @@ template <int SZ> inline uint32_t sext(uint32_t v) {
   else return v;
 }
 template <int SZ> inline void set_dn(int reg, uint32_t v) {
-  if constexpr (SZ == 4) R.r[reg] = v;
-  else R.r[reg] = (R.r[reg] & ~MASK<SZ>) | (v & MASK<SZ>);
+  if constexpr (SZ == 4) R->r[reg] = v;
+  else R->r[reg] = (R->r[reg] & ~MASK<SZ>) | (v & MASK<SZ>);
 }
 
 // ---- effective addresses --------------------------------------------------
@@ -76,13 +76,13 @@ template <int SZ, int M> constexpr int ea_cyc() {
 
 inline uint32_t index_ea(uint32_t base) {
   uint32_t ext = fetch16();
-  uint32_t x = R.r[(ext >> 12) & 15];
+  uint32_t x = R->r[(ext >> 12) & 15];
   if (!(ext & 0x800)) x = (uint32_t)(int32_t)(int16_t)x;
   return base + (uint32_t)(int32_t)(int8_t)ext + x;
 }
 
 template <int SZ, int M> inline uint32_t ea_addr(uint32_t reg) {
-  uint32_t& a = R.r[8 + reg];
+  uint32_t& a = R->r[8 + reg];
   if constexpr (M == AI) return a;
   else if constexpr (M == PI) {
     uint32_t v = a;
@@ -95,14 +95,14 @@ template <int SZ, int M> inline uint32_t ea_addr(uint32_t reg) {
   else if constexpr (M == IX) return index_ea(a);
   else if constexpr (M == AW) return (uint32_t)(int32_t)(int16_t)fetch16();
   else if constexpr (M == AL) return fetch32();
-  else if constexpr (M == PCDI) { uint32_t b = R.pc; return b + (uint32_t)(int32_t)(int16_t)fetch16(); }
-  else if constexpr (M == PCIX) return index_ea(R.pc);
+  else if constexpr (M == PCDI) { uint32_t b = R->pc; return b + (uint32_t)(int32_t)(int16_t)fetch16(); }
+  else if constexpr (M == PCIX) return index_ea(R->pc);
   else { static_assert(M >= AI && M <= PCIX, "no address for this mode"); return 0; }
 }
 
 template <int SZ, int M> inline uint32_t read_ea(uint32_t reg) {
-  if constexpr (M == DN) return R.r[reg] & MASK<SZ>;
-  else if constexpr (M == AN) return R.r[8 + reg] & MASK<SZ>;
+  if constexpr (M == DN) return R->r[reg] & MASK<SZ>;
+  else if constexpr (M == AN) return R->r[8 + reg] & MASK<SZ>;
   else if constexpr (M == IMM) {
     if constexpr (SZ == 4) return fetch32();
     else return fetch16() & MASK<SZ>;
@@ -116,19 +116,19 @@ template <int SZ, int M> inline void write_ea(uint32_t reg, uint32_t v) {
 
 // Read-modify-write of an operand: f maps the old value to the new one.
 template <int SZ, int M, typename F> inline void rmw(uint32_t reg, F f) {
-  if constexpr (M == DN) set_dn<SZ>(reg, f(R.r[reg] & MASK<SZ>));
+  if constexpr (M == DN) set_dn<SZ>(reg, f(R->r[reg] & MASK<SZ>));
   else { uint32_t a = ea_addr<SZ, M>(reg); wr<SZ>(a, f(rd<SZ>(a))); }
 }
 
 // ---- flags ----------------------------------------------------------------
 template <int SZ> inline void set_nz(uint32_t res) {
-  R.n = (res & MSB<SZ>) != 0;
-  R.z = (res & MASK<SZ>) == 0;
+  R->n = (res & MSB<SZ>) != 0;
+  R->z = (res & MASK<SZ>) == 0;
 }
 template <int SZ> inline void logic_flags(uint32_t res) {
   set_nz<SZ>(res);
-  R.v = 0;
-  R.c = 0;
+  R->v = 0;
+  R->c = 0;
 }
 template <int SZ> using UT = std::conditional_t<SZ == 1, uint8_t, std::conditional_t<SZ == 2, uint16_t, uint32_t>>;
 template <int SZ> using ST = std::make_signed_t<UT<SZ>>;
@@ -138,17 +138,17 @@ template <int SZ, bool XFORM = false> inline uint32_t do_add(uint32_t s, uint32_
   if constexpr (!XFORM) {
     UT<SZ> r;
     ST<SZ> sr;
-    R.c = R.x = __builtin_add_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-    R.v = __builtin_add_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
-    R.n = (ST<SZ>)r < 0;
-    R.z = r == 0;
+    R->c = R->x = __builtin_add_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+    R->v = __builtin_add_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
+    R->n = (ST<SZ>)r < 0;
+    R->z = r == 0;
     return r;
   } else {
     uint32_t res = (d + s + x) & MASK<SZ>;
-    R.n = (res & MSB<SZ>) != 0;
-    if (res) R.z = 0;
-    R.v = (((s ^ res) & (d ^ res)) & MSB<SZ>) != 0;
-    R.c = R.x = (((s & d) | (~res & (s | d))) & MSB<SZ>) != 0;
+    R->n = (res & MSB<SZ>) != 0;
+    if (res) R->z = 0;
+    R->v = (((s ^ res) & (d ^ res)) & MSB<SZ>) != 0;
+    R->c = R->x = (((s & d) | (~res & (s | d))) & MSB<SZ>) != 0;
     return res;
   }
 }
@@ -157,66 +157,58 @@ template <int SZ, bool XFORM = false> inline uint32_t do_sub(uint32_t s, uint32_
   if constexpr (!XFORM) {
     UT<SZ> r;
     ST<SZ> sr;
-    R.c = R.x = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-    R.v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
-    R.n = (ST<SZ>)r < 0;
-    R.z = r == 0;
+    R->c = R->x = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+    R->v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
+    R->n = (ST<SZ>)r < 0;
+    R->z = r == 0;
     return r;
   } else {
     uint32_t res = (d - s - x) & MASK<SZ>;
-    R.n = (res & MSB<SZ>) != 0;
-    if (res) R.z = 0;
-    R.v = (((s ^ d) & (res ^ d)) & MSB<SZ>) != 0;
-    R.c = R.x = (((s & ~d) | (res & ~d) | (s & res)) & MSB<SZ>) != 0;
+    R->n = (res & MSB<SZ>) != 0;
+    if (res) R->z = 0;
+    R->v = (((s ^ d) & (res ^ d)) & MSB<SZ>) != 0;
+    R->c = R->x = (((s & ~d) | (res & ~d) | (s & res)) & MSB<SZ>) != 0;
     return res;
   }
 }
 template <int SZ> inline void do_cmp(uint32_t s, uint32_t d) {
   UT<SZ> r;
   ST<SZ> sr;
-  R.c = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-  R.v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
-  R.n = (ST<SZ>)r < 0;
-  R.z = r == 0;
+  R->c = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+  R->v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
+  R->n = (ST<SZ>)r < 0;
+  R->z = r == 0;
 }
 
-inline uint32_t get_ccr() { return R.x << 4 | R.n << 3 | R.z << 2 | R.v << 1 | R.c; }
-inline uint32_t get_sr() { return R.sys | get_ccr(); }
+inline uint32_t get_ccr() { return R->x << 4 | R->n << 3 | R->z << 2 | R->v << 1 | R->c; }
 inline void set_ccr(uint32_t v) {
-  R.x = (v >> 4) & 1; R.n = (v >> 3) & 1; R.z = (v >> 2) & 1; R.v = (v >> 1) & 1; R.c = v & 1;
+  R->x = (v >> 4) & 1; R->n = (v >> 3) & 1; R->z = (v >> 2) & 1; R->v = (v >> 1) & 1; R->c = v & 1;
 }
-// Full SR write: leaving or entering supervisor mode swaps the stack pointers.
 inline void set_sr(uint32_t v) {
-  v &= 0xA71F;
-  if ((v ^ R.sys) & 0x2000) {
-    uint32_t t = R.r[15];
-    R.r[15] = R.other_sp;
-    R.other_sp = t;
-  }
-  R.sys = v & 0xA700;
-  if (v & 0x8000) R.target = 0;  // tracing is handled outside the fast loop
-  set_ccr(v);
+  m68k_write_sr(*R, v);
+  if (v & 0x8000) run.target = 0;  // tracing is handled outside the fast loop
 }
-inline bool supervisor() { return R.sys & 0x2000; }
+inline uint32_t get_sr() { return m68k_full_sr(*R); }
+inline bool supervisor() { return R->sr & 0x2000; }
 
 inline bool cond(int cc) {
   switch (cc) {
     case 0: return true;
     case 1: return false;
-    case 2: return !R.c && !R.z;        // HI
-    case 3: return R.c || R.z;          // LS
-    case 4: return !R.c;                // CC
-    case 5: return R.c;                 // CS
-    case 6: return !R.z;                // NE
-    case 7: return R.z;                 // EQ
-    case 8: return !R.v;                // VC
-    case 9: return R.v;                 // VS
-    case 10: return !R.n;               // PL
-    case 11: return R.n;                // MI
-    case 12: return R.n == R.v;         // GE
-    case 13: return R.n != R.v;         // LT
-    case 14: return !R.z && R.n == R.v; // GT
-    default: return R.z || R.n != R.v;  // LE
+    case 2: return !R->c && !R->z;        // HI
+    case 3: return R->c || R->z;          // LS
+    case 4: return !R->c;                // CC
+    case 5: return R->c;                 // CS
+    case 6: return !R->z;                // NE
+    case 7: return R->z;                 // EQ
+    case 8: return !R->v;                // VC
+    case 9: return R->v;                 // VS
+    case 10: return !R->n;               // PL
+    case 11: return R->n;                // MI
+    case 12: return R->n == R->v;         // GE
+    case 13: return R->n != R->v;         // LT
+    case 14: return !R->z && R->n == R->v; // GT
+    default: return R->z || R->n != R->v;  // LE
   }
 }
 

@@ -9,7 +9,7 @@ template <int SZ, int SM, int DM> int op_move(uint32_t op) {
   uint32_t v = read_ea<SZ, SM>(op & 7);
   uint32_t dr = (op >> 9) & 7;
   if constexpr (DM == AN) {
-    R.r[8 + dr] = sext<SZ>(v);
+    R->r[8 + dr] = sext<SZ>(v);
   } else {
     write_ea<SZ, DM>(dr, v);
     logic_flags<SZ>(v);
@@ -26,7 +26,7 @@ template <int SZ, int DM> constexpr int move_dst_cyc() {
 
 int op_moveq(uint32_t op) {
   uint32_t v = sext<1>(op & 0xFF);
-  R.r[(op >> 9) & 7] = v;
+  R->r[(op >> 9) & 7] = v;
   logic_flags<4>(v);
   return 0;
 }
@@ -36,37 +36,37 @@ template <int SZ, int M> int op_movem_to_mem(uint32_t op) {
   int n = 0;
   if constexpr (M == PD) {
     // Bit 0 of the mask is A7 here; a stored An is its value before the move.
-    uint32_t& an = R.r[8 + (op & 7)];
+    uint32_t& an = R->r[8 + (op & 7)];
     uint32_t a = an;
     for (int i = 0; i < 16; i++)
-      if (mask >> i & 1) { a -= SZ; wr<SZ>(a, R.r[15 - i]); n++; }
+      if (mask >> i & 1) { a -= SZ; wr<SZ>(a, R->r[15 - i]); n++; }
     an = a;
   } else {
     uint32_t a = ea_addr<SZ, M>(op & 7);
     for (int i = 0; i < 16; i++)
-      if (mask >> i & 1) { wr<SZ>(a, R.r[i]); a += SZ; n++; }
+      if (mask >> i & 1) { wr<SZ>(a, R->r[i]); a += SZ; n++; }
   }
   return n * (SZ == 4 ? 8 : 4);
 }
 
 template <int SZ, int M> int op_movem_to_reg(uint32_t op) {
   uint32_t mask = fetch16();
-  uint32_t a = M == PI ? R.r[8 + (op & 7)] : ea_addr<SZ, M>(op & 7);
+  uint32_t a = M == PI ? R->r[8 + (op & 7)] : ea_addr<SZ, M>(op & 7);
   int n = 0;
   for (int i = 0; i < 16; i++)
     if (mask >> i & 1) {
-      R.r[i] = SZ == 2 ? sext<2>(rd16(a)) : rd32(a);
+      R->r[i] = SZ == 2 ? sext<2>(rd16(a)) : rd32(a);
       a += SZ;
       n++;
     }
   rd16(a);  // the 68000 reads one word past the last register
-  if constexpr (M == PI) R.r[8 + (op & 7)] = a;
+  if constexpr (M == PI) R->r[8 + (op & 7)] = a;
   return n * (SZ == 4 ? 8 : 4);
 }
 
 template <int OM> int op_movep(uint32_t op) {
-  uint32_t a = R.r[8 + (op & 7)] + (uint32_t)(int32_t)(int16_t)fetch16();
-  uint32_t& d = R.r[(op >> 9) & 7];
+  uint32_t a = R->r[8 + (op & 7)] + (uint32_t)(int32_t)(int16_t)fetch16();
+  uint32_t& d = R->r[(op >> 9) & 7];
   switch (OM) {
     case 0: d = (d & 0xFFFF0000) | rd8(a) << 8 | rd8(a + 2); break;
     case 1: d = rd8(a) << 24 | rd8(a + 2) << 16 | rd8(a + 4) << 8 | rd8(a + 6); break;
@@ -76,38 +76,38 @@ template <int OM> int op_movep(uint32_t op) {
   return 0;
 }
 
-template <int M> int op_lea(uint32_t op) { R.r[8 + ((op >> 9) & 7)] = ea_addr<4, M>(op & 7); return 0; }
+template <int M> int op_lea(uint32_t op) { R->r[8 + ((op >> 9) & 7)] = ea_addr<4, M>(op & 7); return 0; }
 template <int M> int op_pea(uint32_t op) { push32(ea_addr<4, M>(op & 7)); return 0; }
 
-int op_exg_dd(uint32_t op) { std::swap(R.r[(op >> 9) & 7], R.r[op & 7]); return 0; }
-int op_exg_aa(uint32_t op) { std::swap(R.r[8 + ((op >> 9) & 7)], R.r[8 + (op & 7)]); return 0; }
-int op_exg_da(uint32_t op) { std::swap(R.r[(op >> 9) & 7], R.r[8 + (op & 7)]); return 0; }
+int op_exg_dd(uint32_t op) { std::swap(R->r[(op >> 9) & 7], R->r[op & 7]); return 0; }
+int op_exg_aa(uint32_t op) { std::swap(R->r[8 + ((op >> 9) & 7)], R->r[8 + (op & 7)]); return 0; }
+int op_exg_da(uint32_t op) { std::swap(R->r[(op >> 9) & 7], R->r[8 + (op & 7)]); return 0; }
 
 int op_link(uint32_t op) {
-  uint32_t& an = R.r[8 + (op & 7)];
+  uint32_t& an = R->r[8 + (op & 7)];
   int32_t disp = (int16_t)fetch16();
-  R.r[15] -= 4;
-  wr32(R.r[15], an);  // LINK A7 stores the already decremented A7
-  an = R.r[15];
-  R.r[15] += disp;
+  R->r[15] -= 4;
+  wr32(R->r[15], an);  // LINK A7 stores the already decremented A7
+  an = R->r[15];
+  R->r[15] += disp;
   return 0;
 }
 int op_unlk(uint32_t op) {
-  uint32_t a = R.r[8 + (op & 7)];
+  uint32_t a = R->r[8 + (op & 7)];
   uint32_t v = rd32(a);
-  R.r[15] = a + 4;
-  R.r[8 + (op & 7)] = v;
+  R->r[15] = a + 4;
+  R->r[8 + (op & 7)] = v;
   return 0;
 }
 
 int op_move_to_usp(uint32_t op) {
   if (!supervisor()) return privilege_violation();
-  R.other_sp = R.r[8 + (op & 7)];
+  R->other_sp = R->r[8 + (op & 7)];
   return 0;
 }
 int op_move_from_usp(uint32_t op) {
   if (!supervisor()) return privilege_violation();
-  R.r[8 + (op & 7)] = R.other_sp;
+  R->r[8 + (op & 7)] = R->other_sp;
   return 0;
 }
 

@@ -11,8 +11,8 @@ constexpr int DIVU_BASE = 140, DIVS_BASE = 158;  // table entries: the worst cas
 template <int M> int op_mulu(uint32_t op) {
   uint32_t s = read_ea<2, M>(op & 7);
   int dr = (op >> 9) & 7;
-  uint32_t r = (R.r[dr] & 0xFFFF) * s;
-  R.r[dr] = r;
+  uint32_t r = (R->r[dr] & 0xFFFF) * s;
+  R->r[dr] = r;
   logic_flags<4>(r);
   return 2 * __builtin_popcount(s);
 }
@@ -20,8 +20,8 @@ template <int M> int op_mulu(uint32_t op) {
 template <int M> int op_muls(uint32_t op) {
   uint32_t s = read_ea<2, M>(op & 7);
   int dr = (op >> 9) & 7;
-  uint32_t r = (uint32_t)((int32_t)(int16_t)R.r[dr] * (int32_t)(int16_t)s);
-  R.r[dr] = r;
+  uint32_t r = (uint32_t)((int32_t)(int16_t)R->r[dr] * (int32_t)(int16_t)s);
+  R->r[dr] = r;
   logic_flags<4>(r);
   // One extra step for each 01 or 10 pair in the multiplier (with a 0 below bit 0).
   return 2 * __builtin_popcount((s ^ (s << 1)) & 0xFFFF);
@@ -29,8 +29,8 @@ template <int M> int op_muls(uint32_t op) {
 
 // Divide by zero: the exception replaces the instruction's own time.
 template <int M> inline int div_zero() {
-  R.n = 0; R.z = 0; R.v = 0; R.c = 0;
-  return exception(5, R.pc, 38) + ea_cyc<2, M>() - base_cycles[R.ir];
+  R->n = 0; R->z = 0; R->v = 0; R->c = 0;
+  return exception(5, R->pc, 38) + ea_cyc<2, M>() - base_cycles[run.ir];
 }
 
 int divu_cycles(uint32_t dividend, uint32_t divisor) {
@@ -70,16 +70,16 @@ template <int M> int op_divu(uint32_t op) {
   uint32_t s = read_ea<2, M>(op & 7);
   if (s == 0) return div_zero<M>();
   int dr = (op >> 9) & 7;
-  uint32_t d = R.r[dr];
+  uint32_t d = R->r[dr];
   int extra = divu_cycles(d, s) - DIVU_BASE;
   uint32_t q = d / s;
   if (q > 0xFFFF) {
-    R.v = 1; R.c = 0;  // N and Z keep their values
+    R->v = 1; R->c = 0;  // N and Z keep their values
     return extra;
   }
   uint32_t rem = d % s;
-  R.r[dr] = rem << 16 | q;
-  R.n = (q >> 15) & 1; R.z = q == 0; R.v = 0; R.c = 0;
+  R->r[dr] = rem << 16 | q;
+  R->n = (q >> 15) & 1; R->z = q == 0; R->v = 0; R->c = 0;
   return extra;
 }
 
@@ -87,19 +87,19 @@ template <int M> int op_divs(uint32_t op) {
   uint32_t s = read_ea<2, M>(op & 7);
   if (s == 0) return div_zero<M>();
   int dr = (op >> 9) & 7;
-  int32_t d = (int32_t)R.r[dr];
+  int32_t d = (int32_t)R->r[dr];
   int16_t v = (int16_t)s;
   int extra = divs_cycles(d, v) - DIVS_BASE;
   int64_t q = (int64_t)d / v;
   // The chip tests the quotient's magnitude before dividing, so even a
   // representable -32768 overflows.
   if (q < -32767 || q > 32767) {
-    R.v = 1; R.c = 0;  // N and Z keep their values
+    R->v = 1; R->c = 0;  // N and Z keep their values
     return extra;
   }
   int64_t rem = (int64_t)d % v;
-  R.r[dr] = ((uint32_t)rem & 0xFFFF) << 16 | ((uint32_t)q & 0xFFFF);
-  R.n = ((uint32_t)q >> 15) & 1; R.z = q == 0; R.v = 0; R.c = 0;
+  R->r[dr] = ((uint32_t)rem & 0xFFFF) << 16 | ((uint32_t)q & 0xFFFF);
+  R->n = ((uint32_t)q >> 15) & 1; R->z = q == 0; R->v = 0; R->c = 0;
   return extra;
 }
 

@@ -14,34 +14,34 @@ template <int T, bool LEFT, int SZ> inline uint32_t shift(uint32_t v, uint32_t c
   if constexpr (T == AS || T == LS) {
     if (cnt == 0) {
       res = v;
-      R.c = 0;
+      R->c = 0;
     } else if constexpr (LEFT) {
       uint64_t w = (uint64_t)v << cnt;
       res = (uint32_t)w & MASK<SZ>;
-      R.c = R.x = (w >> B) & 1;
+      R->c = R->x = (w >> B) & 1;
     } else if constexpr (T == LS) {
       res = (uint32_t)((uint64_t)v >> cnt);
-      R.c = R.x = (uint32_t)((uint64_t)v >> (cnt - 1)) & 1;
+      R->c = R->x = (uint32_t)((uint64_t)v >> (cnt - 1)) & 1;
     } else {
       int64_t sv = (int32_t)sext<SZ>(v);
       res = (uint32_t)(sv >> cnt) & MASK<SZ>;
-      R.c = R.x = (uint32_t)(sv >> (cnt - 1)) & 1;
+      R->c = R->x = (uint32_t)(sv >> (cnt - 1)) & 1;
     }
     // ASL sets V when the sign changed at any step: shifting back does not
     // give the original value.
     if constexpr (T == AS && LEFT)
-      R.v = ((int64_t)(int32_t)sext<SZ>(res) >> cnt) != (int64_t)(int32_t)sext<SZ>(v);
+      R->v = ((int64_t)(int32_t)sext<SZ>(res) >> cnt) != (int64_t)(int32_t)sext<SZ>(v);
     else
-      R.v = 0;
+      R->v = 0;
   } else if constexpr (T == RO) {
     uint32_t e = cnt & (B - 1);
     res = v;
     if (e) res = LEFT ? ((v << e) | (v >> (B - e))) & MASK<SZ> : ((v >> e) | (v << (B - e))) & MASK<SZ>;
-    R.c = cnt == 0 ? 0 : LEFT ? (res & 1) : (res >> (B - 1)) & 1;
-    R.v = 0;
+    R->c = cnt == 0 ? 0 : LEFT ? (res & 1) : (res >> (B - 1)) & 1;
+    R->v = 0;
   } else {
     uint32_t e = cnt % (B + 1);
-    uint32_t x = R.x;
+    uint32_t x = R->x;
     res = v;
     for (uint32_t i = 0; i < e; i++) {
       uint32_t out;
@@ -49,8 +49,8 @@ template <int T, bool LEFT, int SZ> inline uint32_t shift(uint32_t v, uint32_t c
       else { out = res & 1; res = (res >> 1) | (x << (B - 1)); }
       x = out;
     }
-    R.x = R.c = x;
-    R.v = 0;
+    R->x = R->c = x;
+    R->v = 0;
   }
   set_nz<SZ>(res);
   return res;
@@ -59,14 +59,14 @@ template <int T, bool LEFT, int SZ> inline uint32_t shift(uint32_t v, uint32_t c
 template <int T, bool LEFT, int SZ> int op_shift_imm(uint32_t op) {
   uint32_t cnt = (((op >> 9) - 1) & 7) + 1;
   int r = op & 7;
-  set_dn<SZ>(r, shift<T, LEFT, SZ>(R.r[r] & MASK<SZ>, cnt));
+  set_dn<SZ>(r, shift<T, LEFT, SZ>(R->r[r] & MASK<SZ>, cnt));
   return 0;
 }
 
 template <int T, bool LEFT, int SZ> int op_shift_reg(uint32_t op) {
-  uint32_t cnt = R.r[(op >> 9) & 7] & 63;
+  uint32_t cnt = R->r[(op >> 9) & 7] & 63;
   int r = op & 7;
-  set_dn<SZ>(r, shift<T, LEFT, SZ>(R.r[r] & MASK<SZ>, cnt));
+  set_dn<SZ>(r, shift<T, LEFT, SZ>(R->r[r] & MASK<SZ>, cnt));
   return 2 * cnt;
 }
 

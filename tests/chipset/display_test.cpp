@@ -105,8 +105,7 @@ TEST_F(PlayfieldTest, DataFetchStopBeforeStartFetchesNothing) {
 }
 
 // Each index from its planes' bits; with six planes, 32-63 are the half-
-// bright versions of 0-31. HAM and dual playfield draw the same way and
-// say so once.
+// bright versions of 0-31. With HAM the same bits modify the border colour.
 TEST_F(PlayfieldTest, PlaneBitsPickColoursAndHalfBright) {
     struct Case { uint16_t bplcon0; int planes_set; uint16_t rgb; int index; uint32_t want; };
     const Case cases[] = {
@@ -116,7 +115,7 @@ TEST_F(PlayfieldTest, PlaneBitsPickColoursAndHalfBright) {
         {0x6200, 0x21, 0xFFF, 1, 0x777777},
         {0x6200, 0x3F, 0xF84, 31, 0x774422},
         {0x6200, 0x1F, 0xF84, 31, 0xFF8844},
-        {0x6A00, 0x21, 0xFFF, 1, 0x777777},  // HAM: a single playfield
+        {0x6A00, 0x21, 0xFFF, 1, 0x110000},  // HAM: red 1 into COLOR00
         {0x7200, 0x20, 0xFFF, 0, 0x777777},  // seven planes count as six
     };
     for (const Case& c : cases) {
@@ -128,9 +127,20 @@ TEST_F(PlayfieldTest, PlaneBitsPickColoursAndHalfBright) {
             if (c.planes_set >> k & 1) words(PLANE + 0x4000 * uint32_t(k), {0x8000});
         run_frame();
         EXPECT_EQ(px(0x2C, 129), c.want) << std::hex << c.bplcon0 << " " << c.planes_set;
-        EXPECT_EQ(logged("BPLCON0 0x6A00: HAM and dual playfield render as a single playfield"),
-                  c.bplcon0 == 0x6A00 ? 1 : 0);
     }
+}
+
+// A window opening left of the first shown position (120): HAM pixels
+// there are not shown but still set what the shown ones modify.
+TEST_F(PlayfieldTest, HamPixelsLeftOfTheFrameStillHold) {
+    screen(6, 0x30, 0xD0);  // the first fetched pixel at 113
+    reg(0x08E, 0x2C71);
+    reg(0x100, 0x6A00);
+    // Pixels 0-6 (113-119) change red to 15, pixel 7 (120) blue to 15.
+    const uint16_t first_words[6] = {0xFF00, 0xFF00, 0xFF00, 0xFF00, 0x0100, 0xFE00};
+    for (int k = 0; k < 6; k++) words(PLANE + 0x4000 * uint32_t(k), {first_words[k]});
+    run_frame();
+    EXPECT_EQ(px(0x2C, 120), 0xFF00FFu);
 }
 
 TEST_F(PlayfieldTest, MidLineColourChangeByTheCpu) {

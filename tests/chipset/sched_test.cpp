@@ -187,7 +187,7 @@ TEST_F(SchedTest, InterruptDeliveryToAWaitingCpu) {
         }
         EXPECT_EQ(cpu.pc, HANDLERS + 0x10 * uint32_t(level));
         EXPECT_EQ(cpu.sr, 0x2000 | level << 8);
-        EXPECT_EQ(amiga_full_sr(cpu) & 0x1F, c.sr & 0x1F);
+        EXPECT_EQ(m68k_full_sr(cpu) & 0x1F, c.sr & 0x1F);
         EXPECT_EQ(cpu.a[7], 0x8000u - 6);
         EXPECT_EQ(cpu.other_sp, 0x7000u);  // the user stack pointer, in both modes
         EXPECT_EQ(mem_read16(m, 0x8000 - 6), c.sr);

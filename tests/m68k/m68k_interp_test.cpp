@@ -46,7 +46,7 @@ void expect_same(const CpuState& a, const CpuState& b) {
   for (int i = 0; i < 8; i++) EXPECT_EQ(a.a[i], b.a[i]) << "a" << i;
   EXPECT_EQ(a.other_sp, b.other_sp);
   EXPECT_EQ(a.sr, b.sr);
-  EXPECT_EQ(amiga_full_sr(a), amiga_full_sr(b));
+  EXPECT_EQ(m68k_full_sr(a), m68k_full_sr(b));
   EXPECT_EQ(a.pc, b.pc);
   EXPECT_EQ(a.stopped, b.stopped);
   EXPECT_EQ(a.ipl_seen, b.ipl_seen);

@@ -62,27 +62,12 @@ uint32_t pop32(Machine* m) {
     return v;
 }
 
-// Loads a full status register word, switching stacks when S changes.
-void set_sr(Machine* m, uint32_t v) {
-    CpuState& c = m->cpu;
-    if ((v ^ c.sr) & 0x2000) {
-        uint32_t t = c.a[7];
-        c.a[7] = c.other_sp;
-        c.other_sp = t;
-    }
-    c.sr = uint16_t(v & 0xA700);
-    c.x = (v >> 4) & 1;
-    c.n = (v >> 3) & 1;
-    c.z = (v >> 2) & 1;
-    c.v = (v >> 1) & 1;
-    c.c = v & 1;
-}
 
 void rte(Machine* m) {
     uint32_t sr = hle_r16(m, m->cpu.a[7]);
     m->cpu.a[7] += 2;
     uint32_t pc = pop32(m);
-    set_sr(m, sr);
+    m68k_write_sr(m->cpu, sr);
     m->cpu.pc = pc;
 }
 

@@ -15,18 +15,13 @@ void intena(Machine* m, uint32_t v) { hle_w16(m, custom_address(INTENA), v); }
 
 HleResult supervisor(Machine* m) {
     CpuState& c = m->cpu;
-    uint32_t sr = amiga_full_sr(c);
+    uint32_t sr = m68k_full_sr(c);
     uint32_t ret = hle_r32(m, c.a[7]);
     c.a[7] += 4;
-    if (!(c.sr & 0x2000)) {
-        uint32_t usp = c.a[7];
-        c.a[7] = c.other_sp;
-        c.other_sp = usp;
-    }
+    m68k_write_sr(c, sr | 0x2000);
     hle_push32(m, ret);
     c.a[7] -= 2;
     hle_w16(m, c.a[7], sr);
-    c.sr |= 0x2000;
     c.pc = c.a[5];
     return HLE_JUMPED;
 }

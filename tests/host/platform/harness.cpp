@@ -85,6 +85,7 @@ std::vector<uint32_t> read_window(WindowLoop* w, int* width, int* height) {
 }
 
 void write_png(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::vector<uint8_t> rgb(pixels.size() * 3);
     for (size_t i = 0; i < pixels.size(); i++) {
         rgb[3 * i] = uint8_t(pixels[i] >> 16);

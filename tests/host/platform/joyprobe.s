@@ -6,7 +6,8 @@
 | Display: one low-resolution bitplane, 320 x 256 from line 0x2C, whose
 | bytes vary along each line and from line to line so that every pixel of
 | a scaled picture can be checked; the copper changes both colours every
-| 16 lines. Sound: channel 0 (left) plays a square wave, channel 1 (right)
+| 16 lines. Sprite 0 is a still 4 x 8 pointer near the lower right, for
+| games whose definition names it as their pointer. Sound: channel 0 (left) plays a square wave, channel 1 (right)
 | a slower one at a lower volume.
 |
 | Records: a block in the program's BSS starting with the magic long
@@ -55,7 +56,18 @@ start:
     cmpi.w  #LINES,%d0
     bne.s   1b
 
-| The copper list: bitplane pointer, then per band a wait and two colours.
+| Sprite 0 after the sound buffers: at beam line 0xE0, HSTART 0x171,
+| eight rows of four pixels; then an empty sprite for sprites 1-7.
+    lea     1024(%a3),%a1
+    move.l  #0xe0b8e801,(%a1)+      | SPR0POS, SPR0CTL
+    moveq   #7,%d1
+4:  move.l  #0xf0000000,(%a1)+
+    dbra    %d1,4b
+    clr.l   (%a1)+
+    clr.l   (%a1)
+
+| The copper list: bitplane pointer, sprite pointers, then per band a wait
+| and two colours.
     movea.l %a3,%a0
     move.l  %a2,%d0
     move.w  #0x00e0,(%a0)+
@@ -64,6 +76,20 @@ start:
     move.w  #0x00e2,(%a0)+
     swap    %d0
     move.w  %d0,(%a0)+
+    move.l  %a3,%d0
+    addi.l  #1024,%d0
+    move.w  #0x0120,%d3             | SPR0PTH
+5:  move.w  %d3,(%a0)+
+    swap    %d0
+    move.w  %d0,(%a0)+
+    addq.w  #2,%d3
+    move.w  %d3,(%a0)+
+    swap    %d0
+    move.w  %d0,(%a0)+
+    addq.w  #2,%d3
+    move.l  %a1,%d0                 | sprites 1-7: the empty one
+    cmpi.w  #0x0140,%d3
+    bne.s   5b
     moveq   #0,%d1                  | band
     move.w  #0x2c07,%d2             | wait position
     lea     colours,%a1
@@ -108,7 +134,10 @@ start:
     move.w  #4,0xb4(%a5)
     move.w  #400,0xb6(%a5)
     move.w  #32,0xb8(%a5)
-    move.w  #0x8383,0x96(%a5)       | DMA: master, bitplanes, copper, AUD0, AUD1
+    move.w  #0x0f00,0x1a2(%a5)      | COLOR17-19: the pointer's colours
+    move.w  #0x0ff0,0x1a4(%a5)
+    move.w  #0x0fff,0x1a6(%a5)
+    move.w  #0x83a3,0x96(%a5)       | DMA: master, bitplanes, copper, sprites, AUD0, AUD1
 
     lea     records,%a4
     move.l  #~0x4a4f5950,%d0        | "JOYP", stored complemented in the code

@@ -4,6 +4,7 @@
 // the loop's keys, pacing and ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -125,6 +126,57 @@ void run_probe(Harness& h, std::function<bool(WindowLoop*, int)> step,
         };
 }
 
+// The CRT look worked out in double precision for the window pixel (x, y)
+// (top-left origin) of a W x H window: the source as the mean of each 2 x 2
+// frame block, boosted and in linear light, the warp, the Gaussian taps,
+// glow and shadow mask. 0x00RRGGBB.
+uint32_t crt_reference(const VideoRect& r, int x, int y, int H) {
+    const VideoView& v = r.view;
+    auto linear = [&](int sx, int sy, int shift) {
+        sx = sx < 0 ? 0 : sx >= v.w ? v.w - 1 : sx;
+        sy = sy < 0 ? 0 : sy >= v.h ? v.h - 1 : sy;
+        int sum = 2;
+        for (int j = 0; j < 2; j++)
+            for (int i = 0; i < 2; i++) sum += machine.frame[2 * (v.y + sy) + j][2 * (v.x + sx) + i] >> shift & 255;
+        double c = (sum / 4) / 255.0 * 1.3;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    auto g = [](double t, double k) { return std::exp2(k * t * t); };
+    double px = (x - r.x + 0.5) / r.w * 2 - 1, py = (y - r.y + 0.5) / r.h * 2 - 1;
+    double wx = px * (1 + py * py * 0.031), wy = py * (1 + px * px * 0.041);
+    double tx = (wx * 0.5 + 0.5) * v.w, ty = (wy * 0.5 + 0.5) * v.h;
+    int cx = int(std::floor(tx)), cy = int(std::floor(ty));
+    double dx = 0.5 - (tx - cx), dy = 0.5 - (ty - cy);
+    // A row's weighted mean over columns -n..n with weights g(dx + i, k).
+    auto row = [&](int j, int n, double k, int shift) {
+        double s = 0, w = 0;
+        for (int i = -n; i <= n; i++) {
+            double wi = g(dx + i, k);
+            s += wi * linear(cx + i, cy + j, shift);
+            w += wi;
+        }
+        return s / w;
+    };
+    float fx = (float(x) + 0.5f) * 1.000001f, fy = (float(H - 1 - y) + 0.5f) * 1.000001f;
+    float qx = std::floor(fx) + std::floor(fy * 0.5f) * 3.0f;
+    float t = qx * 0.166666666f - std::floor(qx * 0.166666666f);
+    int open = t < 0.333f ? 0 : t < 0.666f ? 1 : 2;
+    uint32_t out = 0;
+    for (int c = 0; c < 3; c++) {
+        int shift = 16 - 8 * c;
+        double col = row(-1, 1, -3, shift) * g(dy - 1, -8) + row(0, 2, -3, shift) * g(dy, -8) +
+                     row(1, 1, -3, shift) * g(dy + 1, -8);
+        col += 0.15 * (row(-2, 2, -3, shift) * g(dy - 2, -2) + row(-1, 3, -1.5, shift) * g(dy - 1, -2) +
+                       row(0, 3, -1.5, shift) * g(dy, -2) + row(1, 3, -1.5, shift) * g(dy + 1, -2) +
+                       row(2, 2, -3, shift) * g(dy + 2, -2));
+        col *= c == open ? 1.5 : 0.5;
+        double srgb = col < 0.0031308 ? col * 12.92 : 1.055 * std::pow(col, 0.41666) - 0.055;
+        int level = int(std::lround((srgb < 0 ? 0 : srgb > 1 ? 1 : srgb) * 255));
+        out |= uint32_t(level) << shift;
+    }
+    return out;
+}
+
 TEST(Window, CrtPictureIsBrightCurvedAndMasked) {
     NEED_DISPLAY();
     Harness h("crt");
@@ -188,6 +240,22 @@ TEST(Window, CrtPictureIsBrightCurvedAndMasked) {
         ASSERT_GT(mid, 0);
         ASSERT_GT(side, 0);
         EXPECT_GT(side, mid);
+        // Every 7th pixel each way against the look worked out in double
+        // precision: the GPU's single precision and the source's coding may
+        // move a level or two, rarely more.
+        int far = 0, total = 0, worst = 0;
+        for (int y = r.y; y < r.y + r.h; y += 7)
+            for (int x = r.x; x < r.x + r.w; x += 7) {
+                uint32_t want = crt_reference(r, x, y, H), got = px[size_t(y) * size_t(W) + size_t(x)];
+                int diff = 0;
+                for (int c = 0; c < 3; c++)
+                    diff = std::max(diff, std::abs(int(want >> (8 * c) & 255) - int(got >> (8 * c) & 255)));
+                worst = std::max(worst, diff);
+                far += diff > 2;
+                total++;
+            }
+        EXPECT_LT(far * 200, total) << far << " of " << total << " pixels differ by more than 2 levels";
+        EXPECT_LE(worst, 16);
     };
     EXPECT_EQ(h.run(), 0);
     EXPECT_TRUE(checked);
