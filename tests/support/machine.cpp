@@ -23,6 +23,11 @@ Machine* boot_machine(const std::vector<uint8_t>& boot) {
     return m;
 }
 
+Machine* idle_machine() {
+    static const std::vector<uint8_t> idle_boot = {'D', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 3, 0x70, 0x60, 0xFE};
+    return boot_machine(idle_boot);
+}
+
 void run_frames(Machine* m, int n) {
     for (int i = 0; i < n && !m->fatal; i++) amiga_run_frame(m);
 }

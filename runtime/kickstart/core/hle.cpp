@@ -8,6 +8,8 @@
 #include "runtime/boot.h"
 #include "runtime/chipset/regs.h"
 #include "runtime/kickstart/core/libs.h"
+#include "runtime/kickstart/exec/exec.h"
+#include "runtime/kickstart/os/lvo.h"
 
 namespace {
 
@@ -16,6 +18,30 @@ const char* const names[32] = {
     "dos.library", "layers.library", "audio.device", "expansion.library", "", "", "", "", "", "", "",
     "potgo.resource", "ciaa.resource", "ciab.resource", "timer.device", "keyboard.device",
     "utility.library", "disk.resource", "", "", "", "", "", "", "", "", ""};
+
+// Every call's name, implemented or not, from the offset lists, so that a
+// refusal can say which call the program made.
+struct CallName {
+    uint32_t offset;
+    const char* name;
+};
+#define HLE_NAME_ROW(name, offset) {offset, #name},
+const CallName lib_names[] = {{LIB_Open, "Open"}, {LIB_Close, "Close"}, {LIB_Expunge, "Expunge"},
+                              {LIB_ExtFunc, "ExtFunc"}};
+const CallName dev_names[] = {OS_DEV_CALLS(HLE_NAME_ROW)};
+const CallName exec_names[] = {OS_EXEC_CALLS(HLE_NAME_ROW)};
+const CallName gfx_names[] = {OS_GFX_CALLS(HLE_NAME_ROW)};
+const CallName int_names[] = {OS_INT_CALLS(HLE_NAME_ROW)};
+const CallName dos_names[] = {OS_DOS_CALLS(HLE_NAME_ROW)};
+const CallName layers_names[] = {OS_LAYERS_CALLS(HLE_NAME_ROW)};
+#undef HLE_NAME_ROW
+
+template <int N>
+const char* find_name(const CallName (&table)[N], uint32_t offset) {
+    for (const CallName& c : table)
+        if (c.offset == offset) return c.name;
+    return nullptr;
+}
 
 const uint16_t level_bits[8] = {
     0, INT_TBE | INT_DSKBLK | INT_SOFT, INT_PORTS, INT_COPER | INT_VERTB | INT_BLIT,
@@ -200,6 +226,19 @@ int internal_entry(Machine* m, uint32_t offset) {
 
 const char* hle_library_name(uint32_t number) { return number < 32 ? names[number] : ""; }
 
+const char* hle_call_name(uint32_t number, uint32_t offset) {
+    if (number >= uint32_t(HLE_LIBS)) return nullptr;  // resources have no vectors of their own
+    if (const char* name = find_name(lib_names, offset)) return name;
+    switch (number) {
+    case HLE_LIB_EXEC: return find_name(exec_names, offset);
+    case HLE_LIB_GFX: return find_name(gfx_names, offset);
+    case HLE_LIB_INTUITION: return find_name(int_names, offset);
+    case HLE_LIB_DOS: return find_name(dos_names, offset);
+    case HLE_LIB_LAYERS: return find_name(layers_names, offset);
+    default: return find_name(dev_names, offset);  // trackdisk, input, audio
+    }
+}
+
 HleResult hle_run_call(Machine* m, const HleCall* table, int count, uint32_t offset) {
     for (int i = 0; i < count; i++)
         if (table[i].offset == offset) return table[i].run(m);
@@ -298,8 +337,12 @@ int hle_dispatch(Machine* m) {
         r = hle_res_call(m, number, offset);
     }
     if (r == HLE_NOT_IMPLEMENTED) {
-        amiga_fatal(m, "%s LVO -%u (0x%03X) is not implemented, called from 0x%06X", long_name(number), offset,
-                    offset, caller);
+        if (const char* call = hle_call_name(number, offset))
+            amiga_fatal(m, "%s %s (LVO -%u, 0x%03X) is not implemented, called from 0x%06X", long_name(number),
+                        call, offset, offset, caller);
+        else
+            amiga_fatal(m, "%s LVO -%u (0x%03X) is not implemented, called from 0x%06X", long_name(number),
+                        offset, offset, caller);
         return 0;
     }
     if (r == HLE_RETURNED) hle_rts(m);

@@ -44,6 +44,9 @@ enum HleLibrary : uint32_t {
 };
 // The full name of library number n ("exec.library"), or "" when none.
 const char* hle_library_name(uint32_t number);
+// The name of the call at offset in library number n ("OpenLibrary"), known
+// or not implemented alike, or null when the offset names none.
+const char* hle_call_name(uint32_t number, uint32_t offset);
 
 // Fixed addresses of the system built at boot.
 constexpr uint32_t HLE_EXEC_BASE = 0xC00276;

@@ -1,5 +1,4 @@
-// The hooks that the framework and exec call in the other libraries and
-// devices: builders run at boot, per-frame work, device I/O entries and the
+// The hooks that the framework calls in the libraries and devices: builders run at boot, per-frame work, device I/O entries and the
 // internal entries of the trap region.
 #pragma once
 #include <cstdint>
@@ -48,13 +47,7 @@ void hle_td_disk_changed(Machine* m, int drive);
 void hle_dos_boot(Machine* m);
 void hle_dos_cli_return(Machine* m);
 void hle_dos_mount(Machine* m);
-int hle_dos_packet(Machine* m, uint32_t port, uint32_t message);
 // Internal entry 0x424: 1 while Delay still waits.
 int hle_dos_delay_wait(Machine* m);
-// LoadSeg by name: segment list BPTR, or 0.
-uint32_t hle_dos_loadseg(Machine* m, const char* name);
 // Whether dos has started (OpenLibrary answers "dos.library" from then on).
 bool hle_dos_running(Machine* m);
-
-// exec's Wait loop, internal entry 0x428: 1 while still blocked.
-int hle_exec_wait_loop(Machine* m);

@@ -10,6 +10,7 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/dos/args.h"
 #include "runtime/kickstart/dos/ofs.h"
+#include "runtime/kickstart/exec/exec.h"
 #include "runtime/kickstart/os/lvo.h"
 
 namespace {
@@ -169,6 +170,9 @@ HleResult hle_dos_call(Machine* m, uint32_t offset) {
 }
 
 bool hle_dos_running(Machine* m) { return m->hle.dos.started != 0; }
+
+// What dos offers exec, which sits below it.
+const HleExecDos hle_exec_dos = {hle_dos_running, hle_dos_packet, hle_dos_loadseg};
 
 uint32_t dos_node(Machine* m, uint32_t type, const char* name, uint32_t lock) {
     uint32_t node = hle_alloc(m, 76, MEMF_PUBLIC | MEMF_CLEAR, 0);

@@ -33,18 +33,28 @@ uint32_t dos_loadseg_node(Machine* m) {
     return seglist;
 }
 
+// The slot of the handle in D1 for Read, Write and Seek, or -1 when the call
+// is over: handle 0 returns at once with D0 untouched, a handle dos did not
+// open is fatal, and so is the console for a call that cannot serve it
+// (console_refusal, when given, is that message).
+int call_slot(Machine* m, const char* console_refusal) {
+    uint32_t handle = m->cpu.d[1];
+    if (!handle) return -1;
+    int slot = dos_slot(m, handle);
+    if (slot < 0) return -1;
+    if (console_refusal && m->hle.dos.slots[slot].drive == DOS_DRIVE_CONSOLE) {
+        amiga_fatal(m, "%s", console_refusal);
+        return -1;
+    }
+    return slot;
+}
+
 }  // namespace
 
 HleResult dos_read(Machine* m) {
     CpuState& c = m->cpu;
-    if (!c.d[1]) return HLE_RETURNED;
-    int slot = dos_slot(m, c.d[1]);
+    int slot = call_slot(m, "dos: reading the console is not implemented");
     if (slot < 0) return HLE_RETURNED;
-    DosHandleSlot& s = m->hle.dos.slots[slot];
-    if (s.drive == DOS_DRIVE_CONSOLE) {
-        amiga_fatal(m, "dos: reading the console is not implemented");
-        return HLE_RETURNED;
-    }
     uint32_t address = c.d[2], length = c.d[3];
     uint8_t* host = nullptr;
     if (int32_t(length) > 0) {
@@ -62,8 +72,7 @@ HleResult dos_read(Machine* m) {
 
 HleResult dos_write(Machine* m) {
     CpuState& c = m->cpu;
-    if (!c.d[1]) return HLE_RETURNED;
-    int slot = dos_slot(m, c.d[1]);
+    int slot = call_slot(m, nullptr);
     if (slot < 0) return HLE_RETURNED;
     const DosHandleSlot& s = m->hle.dos.slots[slot];
     if (s.drive == DOS_DRIVE_NIL) {
@@ -95,14 +104,9 @@ HleResult dos_write(Machine* m) {
 
 HleResult dos_seek(Machine* m) {
     CpuState& c = m->cpu;
-    if (!c.d[1]) return HLE_RETURNED;
-    int slot = dos_slot(m, c.d[1]);
+    int slot = call_slot(m, "dos: Seek on the console is not implemented");
     if (slot < 0) return HLE_RETURNED;
     DosHandleSlot& s = m->hle.dos.slots[slot];
-    if (s.drive == DOS_DRIVE_CONSOLE) {
-        amiga_fatal(m, "dos: Seek on the console is not implemented");
-        return HLE_RETURNED;
-    }
     int64_t offset = int32_t(c.d[2]), target;
     switch (int32_t(c.d[3])) {
         case -1: target = offset; break;

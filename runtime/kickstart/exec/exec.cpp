@@ -5,7 +5,6 @@
 #include "runtime/amiga.h"
 #include "runtime/chipset/regs.h"
 #include "runtime/kickstart/core/hle.h"
-#include "runtime/kickstart/core/libs.h"
 #include "runtime/kickstart/os/lvo.h"
 
 namespace {
@@ -241,7 +240,7 @@ HleResult add_port(Machine* m) {
 
 HleResult put_msg(Machine* m) {
     Cpu& c = m->cpu;
-    if (!hle_dos_packet(m, c.a[0], c.a[1])) {
+    if (!hle_exec_dos.packet(m, c.a[0], c.a[1])) {
         hle_w8(m, c.a[1] + LN_TYPE, NT_MESSAGE);
         hle_put_msg(m, c.a[0], c.a[1]);
     }

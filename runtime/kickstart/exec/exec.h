@@ -14,6 +14,22 @@ inline uint32_t task_sigalloc(Machine* m) { return hle_this_task(m) + TC_SIGALLO
 inline uint32_t task_sigwait(Machine* m) { return hle_this_task(m) + TC_SIGWAIT; }
 inline uint32_t task_sigrecvd(Machine* m) { return hle_this_task(m) + TC_SIGRECVD; }
 
+// What dos offers exec once it runs: OpenLibrary answers "dos.library" and
+// loads disk libraries through LoadSeg, and PutMsg hands a packet to a
+// drive's handler. exec sits below dos and names none of its code; dos
+// defines this table (dos/dos.cpp).
+struct HleExecDos {
+    bool (*running)(Machine* m);
+    // 1 when the message went to one of dos's handler ports and was served.
+    int (*packet)(Machine* m, uint32_t port, uint32_t message);
+    // LoadSeg by name: segment list BPTR, or 0.
+    uint32_t (*loadseg)(Machine* m, const char* name);
+};
+extern const HleExecDos hle_exec_dos;
+
+// exec's Wait loop, internal entry 0x428: 1 while still blocked.
+int hle_exec_wait_loop(Machine* m);
+
 uint32_t hle_exec_avail(Machine* m, uint32_t requirements);
 // First node after start (a list header or a node) named name, or 0.
 uint32_t hle_exec_find_name(Machine* m, uint32_t start, const char* name);

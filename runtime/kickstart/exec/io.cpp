@@ -3,7 +3,6 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/exec/exec.h"
-#include "runtime/kickstart/core/libs.h"
 
 namespace {
 

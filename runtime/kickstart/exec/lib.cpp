@@ -9,7 +9,6 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/exec/exec.h"
-#include "runtime/kickstart/core/libs.h"
 
 namespace {
 
@@ -173,7 +172,7 @@ HleResult hle_exec_open_library(Machine* m, uint32_t name_at, uint32_t version) 
             open_direct(m, b.base, version);
             return HLE_RETURNED;
         }
-    if (hle_strcmp(m, name_at, "dos.library") == 0 && hle_dos_running(m)) {
+    if (hle_strcmp(m, name_at, "dos.library") == 0 && hle_exec_dos.running(m)) {
         open_direct(m, HLE_DOS_BASE, version);
         return HLE_RETURNED;
     }
@@ -196,9 +195,9 @@ HleResult hle_exec_open_library(Machine* m, uint32_t name_at, uint32_t version) 
         call_open(m, &f);
         return HLE_JUMPED;
     }
-    if (hle_dos_running(m)) {
+    if (hle_exec_dos.running(m)) {
         std::string path = std::string("LIBS:") + name;
-        uint32_t seglist = hle_dos_loadseg(m, path.c_str());
+        uint32_t seglist = hle_exec_dos.loadseg(m, path.c_str());
         if (m->fatal) return HLE_RETURNED;
         if (seglist) return load_disk_library(m, name, version, seglist);
     }

@@ -16,6 +16,7 @@
 | n AND 255.
 
     .include "amiga.i"
+    .include "../../e2e/openlib.i"
 
     .equ    CUSTOM, 0xdff000
     .equ    LINE_BYTES, 40
@@ -24,11 +25,7 @@
 
     .text
 start:
-    movea.l ExecBase.w,%a6
-    lea     gfx_name,%a1
-    moveq   #0,%d0
-    jsr     LVOOpenLibrary(%a6)
-    move.l  %d0,gfx_base
+    OPENLIB graphics_name, gfx_base
     beq     fail
 
     move.l  #LINE_BYTES*LINES+4096,%d0
@@ -167,9 +164,7 @@ fail:
     rts
 
     .data
-gfx_name:
-    .asciz  "graphics.library"
-    .balign 2
+    LIBNAMES
 | Per band: COLOR00, COLOR01.
 colours:
     .word   0x000,0xfff, 0x800,0x0f0, 0x080,0x00f, 0x008,0xff0, 0x880,0x0ff

@@ -13,13 +13,11 @@
 
 namespace {
 
-const std::vector<uint8_t> idle_boot = {'D', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 3, 0x70, 0x60, 0xFE};
-
 constexpr uint32_t NAME = 0x70000, PORT = 0x70040, COMBOS = 0x70080, REQS = 0x70100, SAMPLES = 0x40000;
 constexpr uint32_t WRITE = 3, FLUSH = 8, FREE = 9, FINISH = 11, PERVOL = 12, ALLOCATE = 32;
 
 struct AudioMachine {
-    Machine* m = boot_machine(idle_boot);
+    Machine* m = idle_machine();
     CpuState& c = m->cpu;
 
     AudioMachine() {

@@ -13,8 +13,6 @@
 
 namespace {
 
-const std::vector<uint8_t> idle_boot = {'D', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 3, 0x70, 0x60, 0xFE};
-
 constexpr uint32_t NAME = 0x70000, IO = 0x70100, PORT = 0x70200, NODES = 0x70300;
 constexpr uint32_t HANDLERS = 0xC02E70, EVENTS = 0xC02F00;
 
@@ -29,7 +27,7 @@ std::ostream& operator<<(std::ostream& o, const Event& e) {
 }
 
 struct InputMachine {
-    Machine* m = boot_machine(idle_boot);
+    Machine* m = idle_machine();
     CpuState& c = m->cpu;
 
     void open() {
@@ -150,7 +148,7 @@ TEST(Input, SettingCommandsAreIgnoredAndOthersStopTheRun) {
     }
     InputMachine t;
     call_vector(t.m, 3, 6);
-    EXPECT_STREQ(t.m->fatal_msg, "input.device LVO -6 (0x006) is not implemented, called from 0x002000");
+    EXPECT_STREQ(t.m->fatal_msg, "input.device Open (LVO -6, 0x006) is not implemented, called from 0x002000");
 }
 
 TEST(Input, SerialBytesBecomeRawKeysWithTheirQualifiers) {

@@ -8,7 +8,6 @@
 
 namespace {
 
-const std::vector<uint8_t> idle_boot = {'D', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 3, 0x70, 0x60, 0xFE};
 constexpr uint32_t IO = 0x4000;
 
 struct Request {
@@ -48,7 +47,7 @@ TEST(Trackdisk, Commands) {
         {{19, 0, 0, 0}, 0, 160},
         {{0x8002, 0, 512, 0}, 0, 512},        // ETD_READ with the current count
     };
-    Machine* m = boot_machine(idle_boot);
+    Machine* m = idle_machine();
     for (const Case& c : cases) {
         auto [error, actual] = run(m, c.request);
         EXPECT_EQ(error, c.error) << c.request.command << " @" << c.request.offset;
@@ -60,7 +59,7 @@ TEST(Trackdisk, Commands) {
 }
 
 TEST(Trackdisk, ReadsAreLoggedOnce) {
-    Machine* m = boot_machine(idle_boot);
+    Machine* m = idle_machine();
     hle_w32(m, IO + 40, 0x1558);
     hle_w32(m, IO + 20, HLE_TD_BASE);
     hle_w32(m, IO + 24, hle_td_units[0]);
@@ -80,7 +79,7 @@ TEST(Trackdisk, ReadsAreLoggedOnce) {
 }
 
 TEST(Trackdisk, MotorIsSharedAndEmptyDrivesAnswerChanges) {
-    Machine* m = boot_machine(idle_boot);
+    Machine* m = idle_machine();
     run(m, {9, 0, 0, 0});
     EXPECT_EQ(run(m, {9, 0, 1, 0}).second, 0u);
     EXPECT_EQ(run(m, {9, 0, 0, 0}).second, 1u);
@@ -90,7 +89,7 @@ TEST(Trackdisk, MotorIsSharedAndEmptyDrivesAnswerChanges) {
 }
 
 TEST(Trackdisk, InsertionsCountChangesAfterBootOnly) {
-    Machine* m = boot_machine(idle_boot);
+    Machine* m = idle_machine();
     EXPECT_EQ(hle_r32(m, hle_td_units[1] + 60), 0u);
     amiga_insert(m, 1, 0);
     amiga_insert(m, 1, -1);
@@ -102,13 +101,13 @@ TEST(Trackdisk, InsertionsCountChangesAfterBootOnly) {
     EXPECT_EQ(m->fatal, 0);
     amiga_insert(m, 4, 0);
     EXPECT_STREQ(m->fatal_msg, "DF4: the machine has 4 drives");
-    m = boot_machine(idle_boot);
+    m = idle_machine();
     amiga_insert(m, 1, 3);
     EXPECT_STREQ(m->fatal_msg, "DF1: role 3 has no image");
 }
 
 TEST(Trackdisk, ResetKeepsDrivesAndCallCounts) {
-    Machine* m = boot_machine(idle_boot);
+    Machine* m = idle_machine();
     amiga_insert(m, 1, 0);
     call_vector(m, 0, 132);
     run_frames(m, 1);
@@ -116,7 +115,7 @@ TEST(Trackdisk, ResetKeepsDrivesAndCallCounts) {
     EXPECT_EQ(m->drive_role[0], 0);
     EXPECT_EQ(m->drive_role[1], 0);
     EXPECT_EQ(m->hle.calls[0][22], 1u);
-    EXPECT_EQ(m->frame_count, boot_machine(idle_boot)->frame_count);  // time starts again
+    EXPECT_EQ(m->frame_count, idle_machine()->frame_count);  // time starts again
     EXPECT_EQ(m->cpu.pc, 0x1564u);
     EXPECT_EQ(hle_r32(m, hle_td_units[1] + 60), 0u);  // re-inserted before the boot: no change
 }

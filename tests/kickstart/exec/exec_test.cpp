@@ -8,10 +8,8 @@
 
 namespace {
 
-const std::vector<uint8_t> idle_boot = {'D', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 3, 0x70, 0x60, 0xFE};
-
 struct Exec : ::testing::Test {
-    Machine* m = boot_machine(idle_boot);
+    Machine* m = idle_machine();
     CpuState& c = m->cpu;
     uint32_t exec(uint32_t offset) {
         call_vector(m, 0, offset);
@@ -94,7 +92,7 @@ TEST_F(Exec, SignalsAndWait) {
     exec(318);
     EXPECT_STREQ(m->fatal_msg, "Wait(0x00000000) on signals that are not allocated");
 
-    m = boot_machine(idle_boot);
+    m = idle_machine();
     Machine* k = m;
     k->cpu.d[0] = uint32_t(-1);
     call_vector(k, 0, 330);
@@ -231,11 +229,11 @@ TEST_F(Exec, LibrariesStubsAndSetFunction) {
 TEST_F(Exec, UnimplementedCallsAndStubsStopTheRun) {
     call_vector(m, 8, 30, 0x4566);
     EXPECT_STREQ(m->fatal_msg, "expansion.library LVO -30 (0x01E) is not implemented, called from 0x004566");
-    m = boot_machine(idle_boot);
+    m = idle_machine();
     call_vector(m, 0, 90, 0x100);  // InitResident
     EXPECT_STREQ(m->fatal_msg, "exec.library LVO -90 (0x05A) is not implemented, called from 0x000100");
     EXPECT_EQ(m->hle.calls[0][15], 1u);
-    m = boot_machine(idle_boot);
+    m = idle_machine();
     call_vector(m, 15, 0x4F0);
     EXPECT_STREQ(m->fatal_msg, "jump to internal HLE entry 0x4F0");
 }
@@ -255,7 +253,7 @@ TEST_F(Exec, ContinuationStackHoldsEightFrames) {
     EXPECT_EQ(m->fatal, 0);
     hle_call(m, &f, 0x2000);
     EXPECT_STREQ(m->fatal_msg, "HLE continuation stack overflow");
-    m = boot_machine(idle_boot);
+    m = idle_machine();
     m->cpu.pc = HLE_CONTINUE;
     hle_dispatch(m);
     EXPECT_STREQ(m->fatal_msg, "HLE continuation reached with nothing to continue");

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-const std::vector<uint8_t> idle_boot = {'D', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 3, 0x70, 0x60, 0xFE};
-}
-
 std::string picture_diff(const Picture& got, const Picture& want) {
     for (int y = 0; y < want.h; y++)
         for (int x = 0; x < want.w; x++)
@@ -15,17 +11,12 @@ std::string picture_diff(const Picture& got, const Picture& want) {
     return "same";
 }
 
-DrawMachine::DrawMachine() : m(boot_machine(idle_boot)), c(m->cpu) {
+DrawMachine::DrawMachine() {
     hle_w16(m, DRAW_BM, DRAW_W / 8);
     hle_w16(m, DRAW_BM + 2, DRAW_H);
     hle_w8(m, DRAW_BM + 5, DRAW_DEPTH);
     for (uint32_t i = 0; i < 8; i++) hle_w32(m, DRAW_BM + 8 + 4 * i, DRAW_PLANES + DRAW_PLANE_BYTES * i);
     reset_rastport();
-}
-
-uint32_t DrawMachine::gfx(uint32_t offset) {
-    call_vector(m, 1, offset);
-    return c.d[0];
 }
 
 void DrawMachine::reset_rastport() {

@@ -38,11 +38,9 @@ struct TestFont {
     std::vector<int> space, kern;   // empty when the font has no such table
 };
 
-struct DrawMachine {
-    Machine* m;
-    CpuState& c;
+struct DrawMachine : LibraryMachine {
     DrawMachine();
-    uint32_t gfx(uint32_t offset);
+    uint32_t gfx(uint32_t offset) { return lib_call(1, offset); }
     // InitRastPort on DRAW_RP with DRAW_BM (cleared planes).
     void reset_rastport();
     void layer(int x0, int y0, int x1, int y1);

@@ -5,10 +5,9 @@
 |   MAIL +0 done (1), +4 screen, +8 window, +12 ReadPixel(100, 5),
 |   +16 TextLength of the first line, +20 BltBitMap's plane count
     .include "amiga.i"
+    .include "../../e2e/openlib.i"
     .set    MAIL, 0x300
 
-    .equ    LVOOpenScreen, -198
-    .equ    LVOOpenWindow, -204
     .equ    LVOText, -60
     .equ    LVOTextLength, -54
     .equ    LVOSetFont, -66
@@ -31,19 +30,9 @@
 
     .text
 start:
-    move.l  ExecBase,%a6
-    lea     intname(%pc),%a1
-    moveq   #0,%d0
-    jsr     LVOOpenLibrary(%a6)
-    move.l  %d0,intbase
-    lea     gfxname(%pc),%a1
-    moveq   #0,%d0
-    jsr     LVOOpenLibrary(%a6)
-    move.l  %d0,%a4                 | A4: graphics
-    lea     layname(%pc),%a1
-    moveq   #0,%d0
-    jsr     LVOOpenLibrary(%a6)
-    move.l  %d0,laybase
+    OPENLIB intuition_name, intbase
+    OPENLIB graphics_name, %a4      | A4: graphics
+    OPENLIB layers_name, laybase
 
     move.l  intbase,%a6
     lea     newscreen,%a0
@@ -228,12 +217,7 @@ draw:
     move.l  %a2,%a1
     jmp     LVODraw(%a6)
 
-intname:
-    .asciz  "intuition.library"
-gfxname:
-    .asciz  "graphics.library"
-layname:
-    .asciz  "layers.library"
+    LIBNAMES
 line1:
     .ascii  "ABCDEZ AB"
 line2:

@@ -14,8 +14,6 @@
 
 namespace {
 
-const std::vector<uint8_t> idle_boot = {'D', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 3, 0x70, 0x60, 0xFE};
-
 // Structures the tests build by hand in free chip RAM.
 constexpr uint32_t VIEW = 0x70000, VP = 0x70020, RI = 0x70050, BM = 0x70060;
 constexpr uint32_t VP2 = 0x70100, UCL = 0x70200, UCOPLIST = 0x70220, UCOPINS = 0x70300;
@@ -26,18 +24,8 @@ uint32_t wait(uint32_t line) { return (line << 8 | 1) << 16 | 0xFFFE; }
 uint32_t round8(uint32_t bytes) { return (bytes + 7) & ~7u; }
 
 // A booted machine and the calls the tests make on it.
-struct GfxMachine {
-    Machine* m = boot_machine(idle_boot);
-    CpuState& c = m->cpu;
-    uint32_t gfx(uint32_t offset) {
-        call_vector(m, 1, offset);
-        return c.d[0];
-    }
-    uint32_t avail() {
-        c.d[1] = 0;
-        call_vector(m, 0, 216);
-        return c.d[0];
-    }
+struct GfxMachine : LibraryMachine {
+    uint32_t gfx(uint32_t offset) { return lib_call(1, offset); }
     // A View with one ViewPort of width x height, its BitMap of depth
     // planes at 0x20000 + 0x2800 i, and no colour map.
     void view(uint32_t width, uint32_t height, uint32_t depth) {
@@ -374,7 +362,7 @@ TEST_F(Gfx, BlitterCallsReturnAndMissingDrawingCallsAreRefusedByName) {
     }
     EXPECT_EQ(m->fatal, 0);
     gfx(558);  // XorRectRegion is not in the drawing half
-    EXPECT_STREQ(m->fatal_msg, "graphics.library LVO -558 (0x22E) is not implemented, called from 0x002000");
+    EXPECT_STREQ(m->fatal_msg, "graphics.library XorRectRegion (LVO -558, 0x22E) is not implemented, called from 0x002000");
 }
 
 }  // namespace

@@ -6,22 +6,17 @@
 |   MAIL +0 ready (1), +4 window, +8 ticks seen, +12 hold ticks,
 |   +16 messages logged, +32 the log
     .include "amiga.i"
+    .include "../../e2e/openlib.i"
     .set    MAIL, 0x300
     .set    LOG, 0x320
 
-    .equ    LVOOpenScreen, -198
-    .equ    LVOOpenWindow, -204
     .equ    LVOGetMsg, -372
     .equ    LVOReplyMsg, -378
     .equ    LVOWaitPort, -384
 
     .text
 start:
-    move.l  ExecBase,%a6
-    lea     intname(%pc),%a1
-    moveq   #0,%d0
-    jsr     LVOOpenLibrary(%a6)
-    move.l  %d0,%a6
+    OPENLIB intuition_name, %a6
     lea     newscreen,%a0
     jsr     LVOOpenScreen(%a6)
     lea     newwindow,%a0
@@ -61,10 +56,8 @@ reply:
     jsr     LVOReplyMsg(%a6)
     bra.s   next
 
-intname:
-    .asciz  "intuition.library"
-
     .data
+    LIBNAMES
     .even
 newscreen:
     .word   0, 0, 320, 200, 2

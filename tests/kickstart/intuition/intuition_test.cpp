@@ -17,21 +17,10 @@
 
 namespace {
 
-const std::vector<uint8_t> idle_boot = {'D', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 3, 0x70, 0x60, 0xFE};
 constexpr uint32_t NS = 0x70000, NW = 0x70040, IB = HLE_INTUITION_BASE, VIEWLORD = IB + 0x22;
 
-struct Int {
-    Machine* m = boot_machine(idle_boot);
-    CpuState& c = m->cpu;
-    uint32_t call(uint32_t offset) {
-        call_vector(m, 4, offset);
-        return c.d[0];
-    }
-    uint32_t avail() {
-        c.d[1] = 0;
-        call_vector(m, 0, 216);
-        return c.d[0];
-    }
+struct Int : LibraryMachine {
+    uint32_t call(uint32_t offset) { return lib_call(4, offset); }
     uint32_t open_screen(int left, int top, int width, int height, int depth, uint32_t type = 0xF) {
         for (uint32_t i = 0; i < 32; i++) hle_w8(m, NS + i, 0);
         const int words[] = {left, top, width, height, depth};
