@@ -1,6 +1,7 @@
 // Instructions per second of the 68000 core on a mixed workload, in large
-// batches and one instruction per m68k_execute(1) call (as the machine's
-// CPU adapter drives it). 512 KB of RAM at 0 behind a range check; program
+// batches (m68k_execute, and m68k_run as the machine calls it) and one
+// instruction per m68k_execute(1) call (as the machine's CPU adapter drives
+// it when it cannot batch). 512 KB of RAM at 0 behind a range check; program
 // words come straight from the RAM, as the machine maps its RAM for them.
 #include "runtime/m68k/m68k.h"
 
@@ -64,6 +65,20 @@ void BM_Batch(benchmark::State& state) {
   state.counters["cycles_per_insn"] = cpi;
 }
 BENCHMARK(BM_Batch)->Unit(benchmark::kMillisecond);
+
+// The machine's batch call: the clock and the instruction count kept up to
+// date through pointers, a fence above the RAM.
+void BM_MachineBatch(benchmark::State& state) {
+  start();
+  m68k_set_fence(0xF00000, 0x10000);
+  uint64_t clock = 0, count = 0;
+  for (auto _ : state) m68k_run(1'000'000, &clock, &count);
+  m68k_set_fence(0, 0);
+  check_not_faulted(state);
+  state.SetItemsProcessed(int64_t(count));
+  state.counters["cycles_per_insn"] = double(clock) / double(count);
+}
+BENCHMARK(BM_MachineBatch)->Unit(benchmark::kMillisecond);
 
 void BM_OnePerCall(benchmark::State& state) {
   start();

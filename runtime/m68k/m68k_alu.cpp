@@ -19,41 +19,41 @@ template <int K, int SZ> inline uint32_t alu(uint32_t s, uint32_t d) {
   }
 }
 
-template <int K, int SZ, int M> int op_ea_dn(uint32_t op) {
-  uint32_t s = read_ea<SZ, M>(op & 7);
+template <int K, int SZ, int M> int op_ea_dn(uint32_t op, uint32_t& pc) {
+  uint32_t s = read_ea<SZ, M>(pc, op & 7);
   int dr = (op >> 9) & 7;
   uint32_t r = alu<K, SZ>(s, R->r[dr] & MASK<SZ>);
   if constexpr (K != CMP) set_dn<SZ>(dr, r);
   return 0;
 }
 
-template <int K, int SZ, int M> int op_dn_ea(uint32_t op) {
+template <int K, int SZ, int M> int op_dn_ea(uint32_t op, uint32_t& pc) {
   uint32_t s = R->r[(op >> 9) & 7] & MASK<SZ>;
-  rmw<SZ, M>(op & 7, [s](uint32_t d) { return alu<K, SZ>(s, d); });
+  rmw<SZ, M>(pc, op & 7, [s](uint32_t d) { return alu<K, SZ>(s, d); });
   return 0;
 }
 
-template <int K, int SZ, int M> int op_imm(uint32_t op) {
-  uint32_t s = read_ea<SZ, IMM>(0);
-  if constexpr (K == CMP) do_cmp<SZ>(s, read_ea<SZ, M>(op & 7));
-  else rmw<SZ, M>(op & 7, [s](uint32_t d) { return alu<K, SZ>(s, d); });
+template <int K, int SZ, int M> int op_imm(uint32_t op, uint32_t& pc) {
+  uint32_t s = read_ea<SZ, IMM>(pc, 0);
+  if constexpr (K == CMP) do_cmp<SZ>(s, read_ea<SZ, M>(pc, op & 7));
+  else rmw<SZ, M>(pc, op & 7, [s](uint32_t d) { return alu<K, SZ>(s, d); });
   return 0;
 }
 
-template <int K, int SZ, int M> int op_quick(uint32_t op) {
+template <int K, int SZ, int M> int op_quick(uint32_t op, uint32_t& pc) {
   uint32_t s = (((op >> 9) - 1) & 7) + 1;
   if constexpr (M == AN) {
     // Address register destinations take the whole register, no flags.
     if constexpr (K == ADD) R->r[8 + (op & 7)] += s;
     else R->r[8 + (op & 7)] -= s;
   } else {
-    rmw<SZ, M>(op & 7, [s](uint32_t d) { return alu<K, SZ>(s, d); });
+    rmw<SZ, M>(pc, op & 7, [s](uint32_t d) { return alu<K, SZ>(s, d); });
   }
   return 0;
 }
 
-template <int K, int SZ, int M> int op_addr(uint32_t op) {
-  uint32_t s = sext<SZ>(read_ea<SZ, M>(op & 7));
+template <int K, int SZ, int M> int op_addr(uint32_t op, uint32_t& pc) {
+  uint32_t s = sext<SZ>(read_ea<SZ, M>(pc, op & 7));
   uint32_t& a = R->r[8 + ((op >> 9) & 7)];
   if constexpr (K == ADD) a += s;
   else if constexpr (K == SUB) a -= s;
@@ -61,41 +61,41 @@ template <int K, int SZ, int M> int op_addr(uint32_t op) {
   return 0;
 }
 
-template <int K, int SZ> int op_x_reg(uint32_t op) {
+template <int K, int SZ> int op_x_reg(uint32_t op, uint32_t& pc) {
   int rx = (op >> 9) & 7;
   uint32_t s = R->r[op & 7] & MASK<SZ>, d = R->r[rx] & MASK<SZ>;
   set_dn<SZ>(rx, K == ADD ? do_add<SZ, true>(s, d, R->x) : do_sub<SZ, true>(s, d, R->x));
   return 0;
 }
 
-template <int K, int SZ> int op_x_mem(uint32_t op) {
-  uint32_t s = rd<SZ>(ea_addr<SZ, PD>(op & 7));
-  uint32_t a = ea_addr<SZ, PD>((op >> 9) & 7);
+template <int K, int SZ> int op_x_mem(uint32_t op, uint32_t& pc) {
+  uint32_t s = rd<SZ>(ea_addr<SZ, PD>(pc, op & 7));
+  uint32_t a = ea_addr<SZ, PD>(pc, (op >> 9) & 7);
   uint32_t d = rd<SZ>(a);
   wr<SZ>(a, K == ADD ? do_add<SZ, true>(s, d, R->x) : do_sub<SZ, true>(s, d, R->x));
   return 0;
 }
 
-template <int SZ> int op_cmpm(uint32_t op) {
-  uint32_t s = rd<SZ>(ea_addr<SZ, PI>(op & 7));
-  uint32_t d = rd<SZ>(ea_addr<SZ, PI>((op >> 9) & 7));
+template <int SZ> int op_cmpm(uint32_t op, uint32_t& pc) {
+  uint32_t s = rd<SZ>(ea_addr<SZ, PI>(pc, op & 7));
+  uint32_t d = rd<SZ>(ea_addr<SZ, PI>(pc, (op >> 9) & 7));
   do_cmp<SZ>(s, d);
   return 0;
 }
 
 enum Unary { NEG, NEGX, NOT, CLR };
 
-template <int K, int SZ, int M> int op_unary(uint32_t op) {
+template <int K, int SZ, int M> int op_unary(uint32_t op, uint32_t& pc) {
   if constexpr (K == CLR) {
     if constexpr (M == DN) set_dn<SZ>(op & 7, 0);
     else {
-      uint32_t a = ea_addr<SZ, M>(op & 7);
+      uint32_t a = ea_addr<SZ, M>(pc, op & 7);
       rd<SZ>(a);  // the 68000 reads the operand before clearing it
       wr<SZ>(a, 0);
     }
     R->n = 0; R->z = 1; R->v = 0; R->c = 0;
   } else {
-    rmw<SZ, M>(op & 7, [](uint32_t d) -> uint32_t {
+    rmw<SZ, M>(pc, op & 7, [](uint32_t d) -> uint32_t {
       if constexpr (K == NEG) return do_sub<SZ>(d, 0);
       else if constexpr (K == NEGX) return do_sub<SZ, true>(d, 0, R->x);
       else { uint32_t r = ~d & MASK<SZ>; logic_flags<SZ>(r); return r; }
@@ -104,21 +104,21 @@ template <int K, int SZ, int M> int op_unary(uint32_t op) {
   return 0;
 }
 
-template <int SZ, int M> int op_tst(uint32_t op) { logic_flags<SZ>(read_ea<SZ, M>(op & 7)); return 0; }
+template <int SZ, int M> int op_tst(uint32_t op, uint32_t& pc) { logic_flags<SZ>(read_ea<SZ, M>(pc, op & 7)); return 0; }
 
-int op_ext_w(uint32_t op) {
+int op_ext_w(uint32_t op, uint32_t& pc) {
   uint32_t r = sext<1>(R->r[op & 7]) & 0xFFFF;
   set_dn<2>(op & 7, r);
   logic_flags<2>(r);
   return 0;
 }
-int op_ext_l(uint32_t op) {
+int op_ext_l(uint32_t op, uint32_t& pc) {
   uint32_t r = sext<2>(R->r[op & 7]);
   R->r[op & 7] = r;
   logic_flags<4>(r);
   return 0;
 }
-int op_swap(uint32_t op) {
+int op_swap(uint32_t op, uint32_t& pc) {
   uint32_t v = R->r[op & 7];
   v = v >> 16 | v << 16;
   R->r[op & 7] = v;
@@ -126,14 +126,14 @@ int op_swap(uint32_t op) {
   return 0;
 }
 
-template <int K> int op_ccr(uint32_t) {
-  uint32_t s = fetch16() & 0x1F, c = get_ccr();
+template <int K> int op_ccr(uint32_t, uint32_t& pc) {
+  uint32_t s = fetch16(pc) & 0x1F, c = get_ccr();
   set_ccr(K == AND ? (c & s) : K == OR ? (c | s) : (c ^ s));
   return 0;
 }
-template <int K> int op_sr(uint32_t) {
-  if (!supervisor()) return privilege_violation();
-  uint32_t s = fetch16(), c = get_sr();
+template <int K> int op_sr(uint32_t, uint32_t& pc) {
+  if (!supervisor()) return privilege_violation(pc);
+  uint32_t s = fetch16(pc), c = get_sr();
   set_sr(K == AND ? (c & s) : K == OR ? (c | s) : (c ^ s));
   return 0;
 }
@@ -164,11 +164,11 @@ void reg_alu() {
         for (uint32_t dr = 0; dr < 8; dr++) each_ea(M, [&](uint32_t ea) {
           uint32_t b = dr << 9 | sf | ea;
           constexpr int t = t_ea_dn<SZ, M>();
-          if (M != AN) set_op(0x8000 | b, op_ea_dn<OR, SZ, M>, t);
-          if (M != AN) set_op(0xC000 | b, op_ea_dn<AND, SZ, M>, t);
-          set_op(0x9000 | b, op_ea_dn<SUB, SZ, M>, t);
-          set_op(0xD000 | b, op_ea_dn<ADD, SZ, M>, t);
-          set_op(0xB000 | b, op_ea_dn<CMP, SZ, M>, (SZ == 4 ? 6 : 4) + ea_cyc<SZ, M>());
+          if (M != AN) set_op(0x8000 | b, wrap<op_ea_dn<OR, SZ, M>>, t);
+          if (M != AN) set_op(0xC000 | b, wrap<op_ea_dn<AND, SZ, M>>, t);
+          set_op(0x9000 | b, wrap<op_ea_dn<SUB, SZ, M>>, t);
+          set_op(0xD000 | b, wrap<op_ea_dn<ADD, SZ, M>>, t);
+          set_op(0xB000 | b, wrap<op_ea_dn<CMP, SZ, M>>, (SZ == 4 ? 6 : 4) + ea_cyc<SZ, M>());
         });
       }
     });
@@ -177,26 +177,26 @@ void reg_alu() {
       for (uint32_t dr = 0; dr < 8; dr++) each_ea(M, [&](uint32_t ea) {
         uint32_t b = dr << 9 | 0x100 | sf | ea;
         constexpr int t = M == DN ? (SZ == 4 ? 8 : 4) : t_rmw<SZ, M>();
-        set_op(0xB000 | b, op_dn_ea<EOR, SZ, M>, t);
+        set_op(0xB000 | b, wrap<op_dn_ea<EOR, SZ, M>>, t);
         if (M != DN) {
-          set_op(0x8000 | b, op_dn_ea<OR, SZ, M>, t);
-          set_op(0xC000 | b, op_dn_ea<AND, SZ, M>, t);
-          set_op(0x9000 | b, op_dn_ea<SUB, SZ, M>, t);
-          set_op(0xD000 | b, op_dn_ea<ADD, SZ, M>, t);
+          set_op(0x8000 | b, wrap<op_dn_ea<OR, SZ, M>>, t);
+          set_op(0xC000 | b, wrap<op_dn_ea<AND, SZ, M>>, t);
+          set_op(0x9000 | b, wrap<op_dn_ea<SUB, SZ, M>>, t);
+          set_op(0xD000 | b, wrap<op_dn_ea<ADD, SZ, M>>, t);
         }
       });
       each_ea(M, [&](uint32_t ea) {
-        set_op(0x0000 | sf | ea, op_imm<OR, SZ, M>, t_imm<SZ, M>(false));
-        set_op(0x0200 | sf | ea, op_imm<AND, SZ, M>, t_imm<SZ, M>(false));
-        set_op(0x0400 | sf | ea, op_imm<SUB, SZ, M>, t_imm<SZ, M>(false));
-        set_op(0x0600 | sf | ea, op_imm<ADD, SZ, M>, t_imm<SZ, M>(false));
-        set_op(0x0A00 | sf | ea, op_imm<EOR, SZ, M>, t_imm<SZ, M>(false));
-        set_op(0x0C00 | sf | ea, op_imm<CMP, SZ, M>, t_imm<SZ, M>(true));
-        set_op(0x4000 | sf | ea, op_unary<NEGX, SZ, M>, t_rmw<SZ, M>());
-        set_op(0x4200 | sf | ea, op_unary<CLR, SZ, M>, t_rmw<SZ, M>());
-        set_op(0x4400 | sf | ea, op_unary<NEG, SZ, M>, t_rmw<SZ, M>());
-        set_op(0x4600 | sf | ea, op_unary<NOT, SZ, M>, t_rmw<SZ, M>());
-        set_op(0x4A00 | sf | ea, op_tst<SZ, M>, 4 + ea_cyc<SZ, M>());
+        set_op(0x0000 | sf | ea, wrap<op_imm<OR, SZ, M>>, t_imm<SZ, M>(false));
+        set_op(0x0200 | sf | ea, wrap<op_imm<AND, SZ, M>>, t_imm<SZ, M>(false));
+        set_op(0x0400 | sf | ea, wrap<op_imm<SUB, SZ, M>>, t_imm<SZ, M>(false));
+        set_op(0x0600 | sf | ea, wrap<op_imm<ADD, SZ, M>>, t_imm<SZ, M>(false));
+        set_op(0x0A00 | sf | ea, wrap<op_imm<EOR, SZ, M>>, t_imm<SZ, M>(false));
+        set_op(0x0C00 | sf | ea, wrap<op_imm<CMP, SZ, M>>, t_imm<SZ, M>(true));
+        set_op(0x4000 | sf | ea, wrap<op_unary<NEGX, SZ, M>>, t_rmw<SZ, M>());
+        set_op(0x4200 | sf | ea, wrap<op_unary<CLR, SZ, M>>, t_rmw<SZ, M>());
+        set_op(0x4400 | sf | ea, wrap<op_unary<NEG, SZ, M>>, t_rmw<SZ, M>());
+        set_op(0x4600 | sf | ea, wrap<op_unary<NOT, SZ, M>>, t_rmw<SZ, M>());
+        set_op(0x4A00 | sf | ea, wrap<op_tst<SZ, M>>, 4 + ea_cyc<SZ, M>());
       });
     });
     for_modes<M_ALT>([&](auto m) {
@@ -204,19 +204,19 @@ void reg_alu() {
       if constexpr (!(M == AN && SZ == 1)) {
         for (uint32_t q = 0; q < 8; q++) each_ea(M, [&](uint32_t ea) {
           constexpr int t = M == AN ? (SZ == 4 ? 6 : 8) : M == DN ? (SZ == 4 ? 8 : 4) : t_rmw<SZ, M>();
-          set_op(0x5000 | q << 9 | sf | ea, op_quick<ADD, SZ, M>, t);
-          set_op(0x5100 | q << 9 | sf | ea, op_quick<SUB, SZ, M>, t);
+          set_op(0x5000 | q << 9 | sf | ea, wrap<op_quick<ADD, SZ, M>>, t);
+          set_op(0x5100 | q << 9 | sf | ea, wrap<op_quick<SUB, SZ, M>>, t);
         });
       }
     });
     for (uint32_t rx = 0; rx < 8; rx++)
       for (uint32_t ry = 0; ry < 8; ry++) {
         uint32_t b = rx << 9 | 0x100 | sf | ry;
-        set_op(0xD000 | b, op_x_reg<ADD, SZ>, SZ == 4 ? 8 : 4);
-        set_op(0x9000 | b, op_x_reg<SUB, SZ>, SZ == 4 ? 8 : 4);
-        set_op(0xD008 | b, op_x_mem<ADD, SZ>, SZ == 4 ? 30 : 18);
-        set_op(0x9008 | b, op_x_mem<SUB, SZ>, SZ == 4 ? 30 : 18);
-        set_op(0xB008 | b, op_cmpm<SZ>, SZ == 4 ? 20 : 12);
+        set_op(0xD000 | b, wrap<op_x_reg<ADD, SZ>>, SZ == 4 ? 8 : 4);
+        set_op(0x9000 | b, wrap<op_x_reg<SUB, SZ>>, SZ == 4 ? 8 : 4);
+        set_op(0xD008 | b, wrap<op_x_mem<ADD, SZ>>, SZ == 4 ? 30 : 18);
+        set_op(0x9008 | b, wrap<op_x_mem<SUB, SZ>>, SZ == 4 ? 30 : 18);
+        set_op(0xB008 | b, wrap<op_cmpm<SZ>>, SZ == 4 ? 20 : 12);
       }
   });
   // Address register arithmetic: .W sign-extends the source.
@@ -224,25 +224,25 @@ void reg_alu() {
     constexpr int M = m;
     for (uint32_t ar = 0; ar < 8; ar++) each_ea(M, [&](uint32_t ea) {
       constexpr int tl = (M == DN || M == AN || M == IMM ? 8 : 6) + ea_cyc<4, M>();
-      set_op(0xD0C0 | ar << 9 | ea, op_addr<ADD, 2, M>, 8 + ea_cyc<2, M>());
-      set_op(0xD1C0 | ar << 9 | ea, op_addr<ADD, 4, M>, tl);
-      set_op(0x90C0 | ar << 9 | ea, op_addr<SUB, 2, M>, 8 + ea_cyc<2, M>());
-      set_op(0x91C0 | ar << 9 | ea, op_addr<SUB, 4, M>, tl);
-      set_op(0xB0C0 | ar << 9 | ea, op_addr<CMP, 2, M>, 6 + ea_cyc<2, M>());
-      set_op(0xB1C0 | ar << 9 | ea, op_addr<CMP, 4, M>, 6 + ea_cyc<4, M>());
+      set_op(0xD0C0 | ar << 9 | ea, wrap<op_addr<ADD, 2, M>>, 8 + ea_cyc<2, M>());
+      set_op(0xD1C0 | ar << 9 | ea, wrap<op_addr<ADD, 4, M>>, tl);
+      set_op(0x90C0 | ar << 9 | ea, wrap<op_addr<SUB, 2, M>>, 8 + ea_cyc<2, M>());
+      set_op(0x91C0 | ar << 9 | ea, wrap<op_addr<SUB, 4, M>>, tl);
+      set_op(0xB0C0 | ar << 9 | ea, wrap<op_addr<CMP, 2, M>>, 6 + ea_cyc<2, M>());
+      set_op(0xB1C0 | ar << 9 | ea, wrap<op_addr<CMP, 4, M>>, 6 + ea_cyc<4, M>());
     });
   });
   for (uint32_t r = 0; r < 8; r++) {
-    set_op(0x4880 | r, op_ext_w, 4);
-    set_op(0x48C0 | r, op_ext_l, 4);
-    set_op(0x4840 | r, op_swap, 4);
+    set_op(0x4880 | r, wrap<op_ext_w>, 4);
+    set_op(0x48C0 | r, wrap<op_ext_l>, 4);
+    set_op(0x4840 | r, wrap<op_swap>, 4);
   }
-  set_op(0x003C, op_ccr<OR>, 20);
-  set_op(0x023C, op_ccr<AND>, 20);
-  set_op(0x0A3C, op_ccr<EOR>, 20);
-  set_op(0x007C, op_sr<OR>, 20);
-  set_op(0x027C, op_sr<AND>, 20);
-  set_op(0x0A7C, op_sr<EOR>, 20);
+  set_op(0x003C, wrap<op_ccr<OR>>, 20);
+  set_op(0x023C, wrap<op_ccr<AND>>, 20);
+  set_op(0x0A3C, wrap<op_ccr<EOR>>, 20);
+  set_op(0x007C, wrap<op_sr<OR>>, 20);
+  set_op(0x027C, wrap<op_sr<AND>>, 20);
+  set_op(0x0A7C, wrap<op_sr<EOR>>, 20);
 }
 
 }  // namespace m68ki

@@ -37,23 +37,23 @@ inline uint32_t bcd_sub(uint32_t s, uint32_t d) {
   return res;
 }
 
-template <bool SUB> int op_reg(uint32_t op) {
+template <bool SUB> int op_reg(uint32_t op, uint32_t& pc) {
   int rx = (op >> 9) & 7;
   uint32_t s = R->r[op & 7] & 0xFF, d = R->r[rx] & 0xFF;
   set_dn<1>(rx, SUB ? bcd_sub(s, d) : bcd_add(s, d));
   return 0;
 }
 
-template <bool SUB> int op_mem(uint32_t op) {
-  uint32_t s = rd8(ea_addr<1, PD>(op & 7));
-  uint32_t a = ea_addr<1, PD>((op >> 9) & 7);
+template <bool SUB> int op_mem(uint32_t op, uint32_t& pc) {
+  uint32_t s = rd8(ea_addr<1, PD>(pc, op & 7));
+  uint32_t a = ea_addr<1, PD>(pc, (op >> 9) & 7);
   uint32_t d = rd8(a);
   wr8(a, SUB ? bcd_sub(s, d) : bcd_add(s, d));
   return 0;
 }
 
-template <int M> int op_nbcd(uint32_t op) {
-  rmw<1, M>(op & 7, [](uint32_t d) { return bcd_sub(d, 0); });
+template <int M> int op_nbcd(uint32_t op, uint32_t& pc) {
+  rmw<1, M>(pc, op & 7, [](uint32_t d) { return bcd_sub(d, 0); });
   return 0;
 }
 
@@ -63,14 +63,14 @@ void reg_bcd() {
   for (uint32_t rx = 0; rx < 8; rx++)
     for (uint32_t ry = 0; ry < 8; ry++) {
       uint32_t b = rx << 9 | ry;
-      set_op(0xC100 | b, op_reg<false>, 6);
-      set_op(0xC108 | b, op_mem<false>, 18);
-      set_op(0x8100 | b, op_reg<true>, 6);
-      set_op(0x8108 | b, op_mem<true>, 18);
+      set_op(0xC100 | b, wrap<op_reg<false>>, 6);
+      set_op(0xC108 | b, wrap<op_mem<false>>, 18);
+      set_op(0x8100 | b, wrap<op_reg<true>>, 6);
+      set_op(0x8108 | b, wrap<op_mem<true>>, 18);
     }
   for_modes<M_DATA_ALT>([&](auto m) {
     constexpr int M = m;
-    each_ea(M, [&](uint32_t ea) { set_op(0x4800 | ea, op_nbcd<M>, M == DN ? 6 : 8 + ea_cyc<1, M>()); });
+    each_ea(M, [&](uint32_t ea) { set_op(0x4800 | ea, wrap<op_nbcd<M>>, M == DN ? 6 : 8 + ea_cyc<1, M>()); });
   });
 }
 

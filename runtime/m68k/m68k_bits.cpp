@@ -14,8 +14,8 @@ template <int T> inline uint32_t change(uint32_t d, uint32_t m) {
   else return d;
 }
 
-template <int T, int M, bool IMM_BIT> int op_bit(uint32_t op) {
-  uint32_t b = IMM_BIT ? fetch16() : R->r[(op >> 9) & 7];
+template <int T, int M, bool IMM_BIT> int op_bit(uint32_t op, uint32_t& pc) {
+  uint32_t b = IMM_BIT ? fetch16(pc) : R->r[(op >> 9) & 7];
   if constexpr (M == DN) {
     b &= 31;
     uint32_t& d = R->r[op & 7];
@@ -25,9 +25,9 @@ template <int T, int M, bool IMM_BIT> int op_bit(uint32_t op) {
       if (b >= 16) return 2;
     }
   } else if constexpr (T == TST) {
-    R->z = !((read_ea<1, M>(op & 7) >> (b & 7)) & 1);
+    R->z = !((read_ea<1, M>(pc, op & 7) >> (b & 7)) & 1);
   } else {
-    rmw<1, M>(op & 7, [b](uint32_t d) {
+    rmw<1, M>(pc, op & 7, [b](uint32_t d) {
       R->z = !((d >> (b & 7)) & 1);
       return change<T>(d, 1u << (b & 7));
     });
@@ -49,11 +49,11 @@ template <int T, unsigned DYN, unsigned STAT> void reg_kind() {
   for_modes<DYN>([&](auto m) {
     constexpr int M = m;
     for (uint32_t r = 0; r < 8; r++)
-      each_ea(M, [&](uint32_t ea) { set_op(0x0100 | r << 9 | T << 6 | ea, op_bit<T, M, false>, bit_cyc<T, M>(false)); });
+      each_ea(M, [&](uint32_t ea) { set_op(0x0100 | r << 9 | T << 6 | ea, wrap<op_bit<T, M, false>>, bit_cyc<T, M>(false)); });
   });
   for_modes<STAT>([&](auto m) {
     constexpr int M = m;
-    each_ea(M, [&](uint32_t ea) { set_op(0x0800 | T << 6 | ea, op_bit<T, M, true>, bit_cyc<T, M>(true)); });
+    each_ea(M, [&](uint32_t ea) { set_op(0x0800 | T << 6 | ea, wrap<op_bit<T, M, true>>, bit_cyc<T, M>(true)); });
   });
 }
 

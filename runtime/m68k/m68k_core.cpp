@@ -22,7 +22,7 @@ void set_op(uint32_t op, Handler h, int cycles) {
 void build_table() {
   static bool built = false;
   if (built) return;
-  for (uint32_t op = 0; op < 65536; op++) set_op(op, illegal_op, 0);
+  for (uint32_t op = 0; op < 65536; op++) set_op(op, wrap<illegal_op>, 0);
   reg_alu();
   reg_muldiv();
   reg_move();
@@ -68,8 +68,9 @@ void m68k_clear_reset_cycles() { run.reset_cycles = 0; }
 static inline int step() {
   uint32_t op = prog16(R->pc);
   run.ir = op;
-  R->pc += 2;
-  return base_cycles[op] + handlers[op](op);
+  uint64_t v = handlers[op](op, R->pc + 2);
+  R->pc = uint32_t(v >> 32);
+  return base_cycles[op] + int32_t(v);
 }
 
 // Everything that is not a plain run: reset cycles to charge, a stopped
@@ -94,12 +95,36 @@ static int execute_slow(int cycles, int cyc) {
   }
 }
 
+namespace {
+// Opcode fetches of a batch: the page of the last opcode is kept, so most
+// take one load instead of a table lookup and a load.
+struct OpFetch {
+  uint32_t tag = ~0u;
+  const uint8_t* page = nullptr;
+  uint32_t operator()(uint32_t pc) {
+    uint32_t a = pc & 0xFFFFFF;
+    if (a >> 16 != tag) [[unlikely]] tag = a >> 16, page = fetch_page[tag];
+    if (page && !(a & 1)) [[likely]] return uint32_t(page[a & 0xFFFF]) << 8 | page[(a & 0xFFFF) + 1];
+    return rd16(a);
+  }
+};
+}  // namespace
+
 [[gnu::noinline]] static int run_batch(int cycles) {
   // STOP and SR writes that change T, S or the mask drop the target to
-  // leave this loop.
+  // leave this loop. The PC lives in a local until the batch ends.
   run.target = cycles;
+  uint32_t pc = R->pc;
   int cyc = 0;
-  do cyc += step(); while (cyc < run.target);
+  OpFetch fetch;
+  do {
+    uint32_t op = fetch(pc);
+    run.ir = op;
+    uint64_t v = handlers[op](op, pc + 2);
+    pc = uint32_t(v >> 32);
+    cyc += base_cycles[op] + int32_t(v);
+  } while (cyc < run.target);
+  R->pc = pc;
   if (cyc < cycles) [[unlikely]] return execute_slow(cycles, cyc);
   return cyc;
 }
@@ -120,16 +145,29 @@ int m68k_run(int cycles, uint64_t* clock, uint64_t* count) {
     run.last = c;
     return c;
   }
+  // The PC, the clock and the count are kept in locals; the clock and the
+  // count are still stored after every instruction, for the memory
+  // callbacks of the next one, but never loaded back. The fence does not
+  // move during a batch.
   run.target = cycles;
-  int cyc = 0;
+  const uint32_t fence_base = run.fence_base, fence_size = run.fence_size;
+  uint64_t clk = *clock, n = *count;
+  uint32_t pc = R->pc;
+  int cyc = 0, c = run.last;
+  OpFetch fetch;
   do {
-    if ((R->pc & 0xFFFFFF) - run.fence_base < run.fence_size) break;
-    int c = step();
+    if ((pc & 0xFFFFFF) - fence_base < fence_size) break;
+    uint32_t op = fetch(pc);
+    run.ir = op;
+    uint64_t v = handlers[op](op, pc + 2);
+    pc = uint32_t(v >> 32);
+    c = base_cycles[op] + int32_t(v);
     cyc += c;
-    *clock += uint64_t(c);
-    ++*count;
-    run.last = c;
+    *clock = clk += uint64_t(c);
+    *count = ++n;
   } while (cyc < run.target);
+  R->pc = pc;
+  run.last = c;
   return cyc;
 }
 

@@ -193,7 +193,7 @@ unsigned m68k_disassemble(char* buf, unsigned pc) {
   Dasm d{pc};
   unsigned op = d.w();
   std::string s;
-  if (m68ki::handlers[op] == m68ki::illegal_op) {
+  if (m68ki::handlers[op] == m68ki::wrap<m68ki::illegal_op>) {
     const char* what = (op >> 12) == 0xA ? " ; line A" : (op >> 12) == 0xF ? " ; line F" : "";
     s = Dasm::fmt("dc.w $%04x%s", op, what);
   } else {

@@ -16,15 +16,15 @@ int exception(int vector, uint32_t stacked_pc, int cycles) {
 
 // Unassigned opcodes: line A and line F emulator traps, else illegal. The
 // stacked PC is the opcode's own address.
-int illegal_op(uint32_t op) {
+int illegal_op(uint32_t op, uint32_t& pc) {
   int vec = (op >> 12) == 0xA ? 10 : (op >> 12) == 0xF ? 11 : 4;
   run.no_trace = 1;
-  return exception(vec, R->pc - 2, 34) - base_cycles[op];
+  return raise(pc, vec, pc - 2, 34) - base_cycles[op];
 }
 
-int privilege_violation() {
+int privilege_violation(uint32_t& pc) {
   run.no_trace = 1;
-  return exception(8, R->pc - 2, 34) - base_cycles[run.ir];
+  return raise(pc, 8, pc - 2, 34) - base_cycles[run.ir];
 }
 
 }  // namespace m68ki

@@ -6,131 +6,131 @@ namespace m68ki {
 namespace {
 
 // Table time 10 (taken); not taken costs 8 for .B and 12 for .W.
-template <int CC> int op_bcc(uint32_t op) {
+template <int CC> int op_bcc(uint32_t op, uint32_t& pc) {
   int32_t disp = (int8_t)op;
   if (disp == 0) {
-    uint32_t base = R->pc;
+    uint32_t base = pc;
     if (cond(CC)) {
-      R->pc = base + (uint32_t)(int32_t)(int16_t)prog16(base);
+      pc = base + (uint32_t)(int32_t)(int16_t)prog16(base);
     } else {
-      R->pc += 2;
+      pc += 2;
       return 2;
     }
   } else if (cond(CC)) {
-    R->pc += disp;
+    pc += disp;
   } else {
     return -2;
   }
   return 0;
 }
 
-int op_bsr(uint32_t op) {
+int op_bsr(uint32_t op, uint32_t& pc) {
   int32_t disp = (int8_t)op;
-  uint32_t base = R->pc;
+  uint32_t base = pc;
   if (disp == 0) {
     disp = (int16_t)prog16(base);
     push32(base + 2);
   } else {
     push32(base);
   }
-  R->pc = base + disp;
+  pc = base + disp;
   return 0;
 }
 
 // Table time 10 (branch); 12 when the condition holds, 14 when the count expires.
-template <int CC> int op_dbcc(uint32_t op) {
+template <int CC> int op_dbcc(uint32_t op, uint32_t& pc) {
   if (cond(CC)) {
-    R->pc += 2;
+    pc += 2;
     return 2;
   }
   uint32_t& d = R->r[op & 7];
   uint32_t w = (d - 1) & 0xFFFF;
   d = (d & 0xFFFF0000) | w;
   if (w != 0xFFFF) {
-    R->pc += (uint32_t)(int32_t)(int16_t)prog16(R->pc);
+    pc += (uint32_t)(int32_t)(int16_t)prog16(pc);
   } else {
-    R->pc += 2;
+    pc += 2;
     return 4;
   }
   return 0;
 }
 
-template <int CC, int M> int op_scc(uint32_t op) {
+template <int CC, int M> int op_scc(uint32_t op, uint32_t& pc) {
   uint32_t v = cond(CC) ? 0xFF : 0;
   if constexpr (M == DN) {
     set_dn<1>(op & 7, v);
     if (v) return 2;
   } else {
-    uint32_t a = ea_addr<1, M>(op & 7);
+    uint32_t a = ea_addr<1, M>(pc, op & 7);
     rd8(a);  // read before write, as the chip does
     wr8(a, v);
   }
   return 0;
 }
 
-template <int M> int op_jmp(uint32_t op) { R->pc = ea_addr<4, M>(op & 7); return 0; }
-template <int M> int op_jsr(uint32_t op) {
-  uint32_t t = ea_addr<4, M>(op & 7);
-  push32(R->pc);
-  R->pc = t;
+template <int M> int op_jmp(uint32_t op, uint32_t& pc) { pc = ea_addr<4, M>(pc, op & 7); return 0; }
+template <int M> int op_jsr(uint32_t op, uint32_t& pc) {
+  uint32_t t = ea_addr<4, M>(pc, op & 7);
+  push32(pc);
+  pc = t;
   return 0;
 }
 
-int op_rts(uint32_t) { R->pc = pop32(); return 0; }
-int op_rtr(uint32_t) {
+int op_rts(uint32_t, uint32_t& pc) { pc = pop32(); return 0; }
+int op_rtr(uint32_t, uint32_t& pc) {
   set_ccr(pop16());
-  R->pc = pop32();
+  pc = pop32();
   return 0;
 }
-int op_rte(uint32_t) {
-  if (!supervisor()) return privilege_violation();
+int op_rte(uint32_t, uint32_t& pc) {
+  if (!supervisor()) return privilege_violation(pc);
   uint32_t sr = pop16();
-  R->pc = pop32();
+  pc = pop32();
   set_sr(sr);
   return 0;
 }
 
-int op_trap(uint32_t op) { return exception(32 + (op & 15), R->pc, 0); }
-int op_trapv(uint32_t) {
-  if (R->v) return exception(7, R->pc, 30);
+int op_trap(uint32_t op, uint32_t& pc) { return raise(pc, 32 + (op & 15), pc, 0); }
+int op_trapv(uint32_t, uint32_t& pc) {
+  if (R->v) return raise(pc, 7, pc, 30);
   return 0;
 }
 
-template <int M> int op_chk(uint32_t op) {
-  int32_t bound = (int16_t)read_ea<2, M>(op & 7);
+template <int M> int op_chk(uint32_t op, uint32_t& pc) {
+  int32_t bound = (int16_t)read_ea<2, M>(pc, op & 7);
   int32_t v = (int16_t)R->r[(op >> 9) & 7];
   R->z = v == 0; R->v = 0; R->c = 0;
   // The upper bound is tested first: that trap is 2 cycles quicker.
   if (v > bound) {
     R->n = v < 0;
-    return exception(6, R->pc, 28);
+    return raise(pc, 6, pc, 28);
   } else if (v < 0) {
     R->n = 1;
-    return exception(6, R->pc, 30);
+    return raise(pc, 6, pc, 30);
   }
   return 0;
 }
 
-template <int M> int op_tas(uint32_t op) {
-  rmw<1, M>(op & 7, [](uint32_t d) {
+template <int M> int op_tas(uint32_t op, uint32_t& pc) {
+  rmw<1, M>(pc, op & 7, [](uint32_t d) {
     logic_flags<1>(d);
     return d | 0x80;
   });
   return 0;
 }
 
-int op_stop(uint32_t) {
-  if (!supervisor()) return privilege_violation();
-  set_sr(fetch16());
+int op_stop(uint32_t, uint32_t& pc) {
+  if (!supervisor()) return privilege_violation(pc);
+  set_sr(fetch16(pc));
   R->stopped = 1;
   run.target = 0;
   return 0;
 }
-int op_reset(uint32_t) {
-  if (!supervisor()) return privilege_violation();
+int op_reset(uint32_t, uint32_t& pc) {
+  if (!supervisor()) return privilege_violation(pc);
   return 0;
 }
-int op_nop(uint32_t) { return 0; }
+int op_nop(uint32_t, uint32_t& pc) { return 0; }
 
 template <int M> constexpr int jmp_cyc() {
   return M == AI ? 8 : M == AL ? 12 : (M == IX || M == PCIX) ? 14 : 10;
@@ -142,40 +142,40 @@ void reg_flow() {
   [&]<int... CC>(std::integer_sequence<int, CC...>) {
     (([&] {
        for (uint32_t d = 0; d < 256; d++)
-         if (CC != 1) set_op(0x6000 | CC << 8 | d, op_bcc<CC>, 10);
-       for (uint32_t r = 0; r < 8; r++) set_op(0x50C8 | CC << 8 | r, op_dbcc<CC>, 10);
+         if (CC != 1) set_op(0x6000 | CC << 8 | d, wrap<op_bcc<CC>>, 10);
+       for (uint32_t r = 0; r < 8; r++) set_op(0x50C8 | CC << 8 | r, wrap<op_dbcc<CC>>, 10);
        for_modes<M_DATA_ALT>([&](auto m) {
          constexpr int M = m;
-         each_ea(M, [&](uint32_t ea) { set_op(0x50C0 | CC << 8 | ea, op_scc<CC, M>, M == DN ? 4 : 8 + ea_cyc<1, M>()); });
+         each_ea(M, [&](uint32_t ea) { set_op(0x50C0 | CC << 8 | ea, wrap<op_scc<CC, M>>, M == DN ? 4 : 8 + ea_cyc<1, M>()); });
        });
      }()), ...);
   }(std::make_integer_sequence<int, 16>{});
-  for (uint32_t d = 0; d < 256; d++) set_op(0x6100 | d, op_bsr, 18);
+  for (uint32_t d = 0; d < 256; d++) set_op(0x6100 | d, wrap<op_bsr>, 18);
 
   for_modes<M_CTRL>([&](auto m) {
     constexpr int M = m;
     each_ea(M, [&](uint32_t ea) {
-      set_op(0x4EC0 | ea, op_jmp<M>, jmp_cyc<M>());
-      set_op(0x4E80 | ea, op_jsr<M>, jmp_cyc<M>() + 8);
+      set_op(0x4EC0 | ea, wrap<op_jmp<M>>, jmp_cyc<M>());
+      set_op(0x4E80 | ea, wrap<op_jsr<M>>, jmp_cyc<M>() + 8);
     });
   });
   for_modes<M_DATA>([&](auto m) {
     constexpr int M = m;
     for (uint32_t r = 0; r < 8; r++)
-      each_ea(M, [&](uint32_t ea) { set_op(0x4180 | r << 9 | ea, op_chk<M>, 10 + ea_cyc<2, M>()); });
+      each_ea(M, [&](uint32_t ea) { set_op(0x4180 | r << 9 | ea, wrap<op_chk<M>>, 10 + ea_cyc<2, M>()); });
   });
   for_modes<M_DATA_ALT>([&](auto m) {
     constexpr int M = m;
-    each_ea(M, [&](uint32_t ea) { set_op(0x4AC0 | ea, op_tas<M>, M == DN ? 4 : 10 + ea_cyc<1, M>()); });
+    each_ea(M, [&](uint32_t ea) { set_op(0x4AC0 | ea, wrap<op_tas<M>>, M == DN ? 4 : 10 + ea_cyc<1, M>()); });
   });
-  for (uint32_t v = 0; v < 16; v++) set_op(0x4E40 | v, op_trap, 34);
-  set_op(0x4E70, op_reset, 132);
-  set_op(0x4E71, op_nop, 4);
-  set_op(0x4E72, op_stop, 4);
-  set_op(0x4E73, op_rte, 20);
-  set_op(0x4E75, op_rts, 16);
-  set_op(0x4E76, op_trapv, 4);
-  set_op(0x4E77, op_rtr, 20);
+  for (uint32_t v = 0; v < 16; v++) set_op(0x4E40 | v, wrap<op_trap>, 34);
+  set_op(0x4E70, wrap<op_reset>, 132);
+  set_op(0x4E71, wrap<op_nop>, 4);
+  set_op(0x4E72, wrap<op_stop>, 4);
+  set_op(0x4E73, wrap<op_rte>, 20);
+  set_op(0x4E75, wrap<op_rts>, 16);
+  set_op(0x4E76, wrap<op_trapv>, 4);
+  set_op(0x4E77, wrap<op_rtr>, 20);
 }
 
 }  // namespace m68ki

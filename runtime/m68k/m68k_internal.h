@@ -50,8 +50,10 @@ inline uint32_t prog32(uint32_t a) {
   }
   return rd32(a);
 }
-inline uint32_t fetch16() { uint32_t v = prog16(R->pc); R->pc += 2; return v; }
-inline uint32_t fetch32() { uint32_t v = prog32(R->pc); R->pc += 4; return v; }
+// Handlers keep the PC in a local, `pc`, and the helpers below take it by
+// reference: it stays in a host register through the instruction.
+inline uint32_t fetch16(uint32_t& pc) { uint32_t v = prog16(pc); pc += 2; return v; }
+inline uint32_t fetch32(uint32_t& pc) { uint32_t v = prog32(pc); pc += 4; return v; }
 
 inline void push16(uint32_t v) { R->r[15] -= 2; wr16(R->r[15], v); }
 inline void push32(uint32_t v) { R->r[15] -= 4; wr32(R->r[15], v); }
@@ -91,14 +93,14 @@ template <int SZ, int M> constexpr int ea_cyc() {
   return t[M] + (M >= AI && SZ == 4 ? 4 : 0);
 }
 
-inline uint32_t index_ea(uint32_t base) {
-  uint32_t ext = fetch16();
+inline uint32_t index_ea(uint32_t& pc, uint32_t base) {
+  uint32_t ext = fetch16(pc);
   uint32_t x = R->r[(ext >> 12) & 15];
   if (!(ext & 0x800)) x = (uint32_t)(int32_t)(int16_t)x;
   return base + (uint32_t)(int32_t)(int8_t)ext + x;
 }
 
-template <int SZ, int M> inline uint32_t ea_addr(uint32_t reg) {
+template <int SZ, int M> inline uint32_t ea_addr(uint32_t& pc, uint32_t reg) {
   uint32_t& a = R->r[8 + reg];
   if constexpr (M == AI) return a;
   else if constexpr (M == PI) {
@@ -108,33 +110,33 @@ template <int SZ, int M> inline uint32_t ea_addr(uint32_t reg) {
   } else if constexpr (M == PD) {
     a -= (SZ == 1 && reg == 7) ? 2 : SZ;
     return a;
-  } else if constexpr (M == DI) return a + (uint32_t)(int32_t)(int16_t)fetch16();
-  else if constexpr (M == IX) return index_ea(a);
-  else if constexpr (M == AW) return (uint32_t)(int32_t)(int16_t)fetch16();
-  else if constexpr (M == AL) return fetch32();
-  else if constexpr (M == PCDI) { uint32_t b = R->pc; return b + (uint32_t)(int32_t)(int16_t)fetch16(); }
-  else if constexpr (M == PCIX) return index_ea(R->pc);
+  } else if constexpr (M == DI) return a + (uint32_t)(int32_t)(int16_t)fetch16(pc);
+  else if constexpr (M == IX) return index_ea(pc, a);
+  else if constexpr (M == AW) return (uint32_t)(int32_t)(int16_t)fetch16(pc);
+  else if constexpr (M == AL) return fetch32(pc);
+  else if constexpr (M == PCDI) { uint32_t b = pc; return b + (uint32_t)(int32_t)(int16_t)fetch16(pc); }
+  else if constexpr (M == PCIX) return index_ea(pc, pc);
   else { static_assert(M >= AI && M <= PCIX, "no address for this mode"); return 0; }
 }
 
-template <int SZ, int M> inline uint32_t read_ea(uint32_t reg) {
+template <int SZ, int M> inline uint32_t read_ea(uint32_t& pc, uint32_t reg) {
   if constexpr (M == DN) return R->r[reg] & MASK<SZ>;
   else if constexpr (M == AN) return R->r[8 + reg] & MASK<SZ>;
   else if constexpr (M == IMM) {
-    if constexpr (SZ == 4) return fetch32();
-    else return fetch16() & MASK<SZ>;
-  } else return rd<SZ>(ea_addr<SZ, M>(reg));
+    if constexpr (SZ == 4) return fetch32(pc);
+    else return fetch16(pc) & MASK<SZ>;
+  } else return rd<SZ>(ea_addr<SZ, M>(pc, reg));
 }
 
-template <int SZ, int M> inline void write_ea(uint32_t reg, uint32_t v) {
+template <int SZ, int M> inline void write_ea(uint32_t& pc, uint32_t reg, uint32_t v) {
   if constexpr (M == DN) set_dn<SZ>(reg, v);
-  else wr<SZ>(ea_addr<SZ, M>(reg), v);
+  else wr<SZ>(ea_addr<SZ, M>(pc, reg), v);
 }
 
 // Read-modify-write of an operand: f maps the old value to the new one.
-template <int SZ, int M, typename F> inline void rmw(uint32_t reg, F f) {
+template <int SZ, int M, typename F> inline void rmw(uint32_t& pc, uint32_t reg, F f) {
   if constexpr (M == DN) set_dn<SZ>(reg, f(R->r[reg] & MASK<SZ>));
-  else { uint32_t a = ea_addr<SZ, M>(reg); wr<SZ>(a, f(rd<SZ>(a))); }
+  else { uint32_t a = ea_addr<SZ, M>(pc, reg); wr<SZ>(a, f(rd<SZ>(a))); }
 }
 
 // ---- flags ----------------------------------------------------------------
@@ -245,12 +247,26 @@ inline bool cond(int cc) {
 // the old SR on the supervisor stack and loads PC from the vector. Returns
 // `cycles`, for the caller to pass on as its extra time.
 int exception(int vector, uint32_t stacked_pc, int cycles);
+// The same from inside a handler, whose PC is its local `pc`.
+inline int raise(uint32_t& pc, int vector, uint32_t stacked_pc, int cycles) {
+  int c = exception(vector, stacked_pc, cycles);
+  pc = R->pc;
+  return c;
+}
 // For an instruction that raises an exception instead of finishing: the
 // returned extra time cancels the instruction's table time.
-int illegal_op(uint32_t op);
-int privilege_violation();
+int illegal_op(uint32_t op, uint32_t& pc);
+int privilege_violation(uint32_t& pc);
 
 // ---- table building -------------------------------------------------------
+// What a handler is written as: the opcode and the PC after it in, the PC
+// moved past what the instruction used; returns the cycles beyond its table
+// time. `wrap` turns it into a table entry, the body inlined.
+using Body = int (*)(uint32_t op, uint32_t& pc);
+template <Body H> uint64_t wrap(uint32_t op, uint32_t pc) {
+  int c = H(op, pc);
+  return uint64_t(pc) << 32 | uint32_t(c);
+}
 void set_op(uint32_t op, Handler h, int cycles);
 void build_table();  // fills the table once; m68k_init and the disassembler call it
 

@@ -5,13 +5,13 @@
 namespace m68ki {
 namespace {
 
-template <int SZ, int SM, int DM> int op_move(uint32_t op) {
-  uint32_t v = read_ea<SZ, SM>(op & 7);
+template <int SZ, int SM, int DM> int op_move(uint32_t op, uint32_t& pc) {
+  uint32_t v = read_ea<SZ, SM>(pc, op & 7);
   uint32_t dr = (op >> 9) & 7;
   if constexpr (DM == AN) {
     R->r[8 + dr] = sext<SZ>(v);
   } else {
-    write_ea<SZ, DM>(dr, v);
+    write_ea<SZ, DM>(pc, dr, v);
     logic_flags<SZ>(v);
   }
   return 0;
@@ -24,15 +24,15 @@ template <int SZ, int DM> constexpr int move_dst_cyc() {
   else return ea_cyc<SZ, DM>();
 }
 
-int op_moveq(uint32_t op) {
+int op_moveq(uint32_t op, uint32_t& pc) {
   uint32_t v = sext<1>(op & 0xFF);
   R->r[(op >> 9) & 7] = v;
   logic_flags<4>(v);
   return 0;
 }
 
-template <int SZ, int M> int op_movem_to_mem(uint32_t op) {
-  uint32_t mask = fetch16();
+template <int SZ, int M> int op_movem_to_mem(uint32_t op, uint32_t& pc) {
+  uint32_t mask = fetch16(pc);
   int n = 0;
   if constexpr (M == PD) {
     // Bit 0 of the mask is A7 here; a stored An is its value before the move.
@@ -42,16 +42,16 @@ template <int SZ, int M> int op_movem_to_mem(uint32_t op) {
       if (mask >> i & 1) { a -= SZ; wr<SZ>(a, R->r[15 - i]); n++; }
     an = a;
   } else {
-    uint32_t a = ea_addr<SZ, M>(op & 7);
+    uint32_t a = ea_addr<SZ, M>(pc, op & 7);
     for (int i = 0; i < 16; i++)
       if (mask >> i & 1) { wr<SZ>(a, R->r[i]); a += SZ; n++; }
   }
   return n * (SZ == 4 ? 8 : 4);
 }
 
-template <int SZ, int M> int op_movem_to_reg(uint32_t op) {
-  uint32_t mask = fetch16();
-  uint32_t a = M == PI ? R->r[8 + (op & 7)] : ea_addr<SZ, M>(op & 7);
+template <int SZ, int M> int op_movem_to_reg(uint32_t op, uint32_t& pc) {
+  uint32_t mask = fetch16(pc);
+  uint32_t a = M == PI ? R->r[8 + (op & 7)] : ea_addr<SZ, M>(pc, op & 7);
   int n = 0;
   for (int i = 0; i < 16; i++)
     if (mask >> i & 1) {
@@ -64,8 +64,8 @@ template <int SZ, int M> int op_movem_to_reg(uint32_t op) {
   return n * (SZ == 4 ? 8 : 4);
 }
 
-template <int OM> int op_movep(uint32_t op) {
-  uint32_t a = R->r[8 + (op & 7)] + (uint32_t)(int32_t)(int16_t)fetch16();
+template <int OM> int op_movep(uint32_t op, uint32_t& pc) {
+  uint32_t a = R->r[8 + (op & 7)] + (uint32_t)(int32_t)(int16_t)fetch16(pc);
   uint32_t& d = R->r[(op >> 9) & 7];
   switch (OM) {
     case 0: d = (d & 0xFFFF0000) | rd8(a) << 8 | rd8(a + 2); break;
@@ -76,23 +76,23 @@ template <int OM> int op_movep(uint32_t op) {
   return 0;
 }
 
-template <int M> int op_lea(uint32_t op) { R->r[8 + ((op >> 9) & 7)] = ea_addr<4, M>(op & 7); return 0; }
-template <int M> int op_pea(uint32_t op) { push32(ea_addr<4, M>(op & 7)); return 0; }
+template <int M> int op_lea(uint32_t op, uint32_t& pc) { R->r[8 + ((op >> 9) & 7)] = ea_addr<4, M>(pc, op & 7); return 0; }
+template <int M> int op_pea(uint32_t op, uint32_t& pc) { push32(ea_addr<4, M>(pc, op & 7)); return 0; }
 
-int op_exg_dd(uint32_t op) { std::swap(R->r[(op >> 9) & 7], R->r[op & 7]); return 0; }
-int op_exg_aa(uint32_t op) { std::swap(R->r[8 + ((op >> 9) & 7)], R->r[8 + (op & 7)]); return 0; }
-int op_exg_da(uint32_t op) { std::swap(R->r[(op >> 9) & 7], R->r[8 + (op & 7)]); return 0; }
+int op_exg_dd(uint32_t op, uint32_t& pc) { std::swap(R->r[(op >> 9) & 7], R->r[op & 7]); return 0; }
+int op_exg_aa(uint32_t op, uint32_t& pc) { std::swap(R->r[8 + ((op >> 9) & 7)], R->r[8 + (op & 7)]); return 0; }
+int op_exg_da(uint32_t op, uint32_t& pc) { std::swap(R->r[(op >> 9) & 7], R->r[8 + (op & 7)]); return 0; }
 
-int op_link(uint32_t op) {
+int op_link(uint32_t op, uint32_t& pc) {
   uint32_t& an = R->r[8 + (op & 7)];
-  int32_t disp = (int16_t)fetch16();
+  int32_t disp = (int16_t)fetch16(pc);
   R->r[15] -= 4;
   wr32(R->r[15], an);  // LINK A7 stores the already decremented A7
   an = R->r[15];
   R->r[15] += disp;
   return 0;
 }
-int op_unlk(uint32_t op) {
+int op_unlk(uint32_t op, uint32_t& pc) {
   uint32_t a = R->r[8 + (op & 7)];
   uint32_t v = rd32(a);
   R->r[15] = a + 4;
@@ -100,30 +100,30 @@ int op_unlk(uint32_t op) {
   return 0;
 }
 
-int op_move_to_usp(uint32_t op) {
-  if (!supervisor()) return privilege_violation();
+int op_move_to_usp(uint32_t op, uint32_t& pc) {
+  if (!supervisor()) return privilege_violation(pc);
   R->other_sp = R->r[8 + (op & 7)];
   return 0;
 }
-int op_move_from_usp(uint32_t op) {
-  if (!supervisor()) return privilege_violation();
+int op_move_from_usp(uint32_t op, uint32_t& pc) {
+  if (!supervisor()) return privilege_violation(pc);
   R->r[8 + (op & 7)] = R->other_sp;
   return 0;
 }
 
-template <int M> int op_move_from_sr(uint32_t op) {
+template <int M> int op_move_from_sr(uint32_t op, uint32_t& pc) {
   if constexpr (M == DN) set_dn<2>(op & 7, get_sr());
   else {
-    uint32_t a = ea_addr<2, M>(op & 7);
+    uint32_t a = ea_addr<2, M>(pc, op & 7);
     rd16(a);  // read before write, as the chip does
     wr16(a, get_sr());
   }
   return 0;
 }
-template <int M> int op_move_to_ccr(uint32_t op) { set_ccr(read_ea<2, M>(op & 7)); return 0; }
-template <int M> int op_move_to_sr(uint32_t op) {
-  if (!supervisor()) return privilege_violation();
-  set_sr(read_ea<2, M>(op & 7));
+template <int M> int op_move_to_ccr(uint32_t op, uint32_t& pc) { set_ccr(read_ea<2, M>(pc, op & 7)); return 0; }
+template <int M> int op_move_to_sr(uint32_t op, uint32_t& pc) {
+  if (!supervisor()) return privilege_violation(pc);
+  set_sr(read_ea<2, M>(pc, op & 7));
   return 0;
 }
 
@@ -146,7 +146,7 @@ void reg_move() {
               each_ea(DM, [&](uint32_t dea) {
                 // The destination field has register and mode swapped.
                 uint32_t d = (dea & 7) << 9 | (dea >> 3) << 6;
-                set_op(line | d | sea, op_move<SZ, SM, DM>, t);
+                set_op(line | d | sea, wrap<op_move<SZ, SM, DM>>, t);
               });
             });
           }
@@ -155,56 +155,56 @@ void reg_move() {
     });
   });
   for (uint32_t r = 0; r < 8; r++)
-    for (uint32_t v = 0; v < 256; v++) set_op(0x7000 | r << 9 | v, op_moveq, 4);
+    for (uint32_t v = 0; v < 256; v++) set_op(0x7000 | r << 9 | v, wrap<op_moveq>, 4);
 
   for_modes<M_CTRL_ALT | bit(PD)>([&](auto m) {
     constexpr int M = m;
     constexpr int t = M == PD ? 8 : 4 + ea_cyc<2, M>();
     each_ea(M, [&](uint32_t ea) {
-      set_op(0x4880 | ea, op_movem_to_mem<2, M>, t);
-      set_op(0x48C0 | ea, op_movem_to_mem<4, M>, t);
+      set_op(0x4880 | ea, wrap<op_movem_to_mem<2, M>>, t);
+      set_op(0x48C0 | ea, wrap<op_movem_to_mem<4, M>>, t);
     });
   });
   for_modes<M_CTRL | bit(PI)>([&](auto m) {
     constexpr int M = m;
     constexpr int t = 8 + ea_cyc<2, M>();
     each_ea(M, [&](uint32_t ea) {
-      set_op(0x4C80 | ea, op_movem_to_reg<2, M>, t);
-      set_op(0x4CC0 | ea, op_movem_to_reg<4, M>, t);
+      set_op(0x4C80 | ea, wrap<op_movem_to_reg<2, M>>, t);
+      set_op(0x4CC0 | ea, wrap<op_movem_to_reg<4, M>>, t);
     });
   });
   for (uint32_t d = 0; d < 8; d++)
     for (uint32_t a = 0; a < 8; a++) {
       uint32_t b = d << 9 | a;
-      set_op(0x0108 | b, op_movep<0>, 16);
-      set_op(0x0148 | b, op_movep<1>, 24);
-      set_op(0x0188 | b, op_movep<2>, 16);
-      set_op(0x01C8 | b, op_movep<3>, 24);
-      set_op(0xC140 | b, op_exg_dd, 6);
-      set_op(0xC148 | b, op_exg_aa, 6);
-      set_op(0xC188 | b, op_exg_da, 6);
+      set_op(0x0108 | b, wrap<op_movep<0>>, 16);
+      set_op(0x0148 | b, wrap<op_movep<1>>, 24);
+      set_op(0x0188 | b, wrap<op_movep<2>>, 16);
+      set_op(0x01C8 | b, wrap<op_movep<3>>, 24);
+      set_op(0xC140 | b, wrap<op_exg_dd>, 6);
+      set_op(0xC148 | b, wrap<op_exg_aa>, 6);
+      set_op(0xC188 | b, wrap<op_exg_da>, 6);
     }
   for_modes<M_CTRL>([&](auto m) {
     constexpr int M = m;
     for (uint32_t ar = 0; ar < 8; ar++)
-      each_ea(M, [&](uint32_t ea) { set_op(0x41C0 | ar << 9 | ea, op_lea<M>, lea_cyc<M>()); });
-    each_ea(M, [&](uint32_t ea) { set_op(0x4840 | ea, op_pea<M>, lea_cyc<M>() + 8); });
+      each_ea(M, [&](uint32_t ea) { set_op(0x41C0 | ar << 9 | ea, wrap<op_lea<M>>, lea_cyc<M>()); });
+    each_ea(M, [&](uint32_t ea) { set_op(0x4840 | ea, wrap<op_pea<M>>, lea_cyc<M>() + 8); });
   });
   for (uint32_t r = 0; r < 8; r++) {
-    set_op(0x4E50 | r, op_link, 16);
-    set_op(0x4E58 | r, op_unlk, 12);
-    set_op(0x4E60 | r, op_move_to_usp, 4);
-    set_op(0x4E68 | r, op_move_from_usp, 4);
+    set_op(0x4E50 | r, wrap<op_link>, 16);
+    set_op(0x4E58 | r, wrap<op_unlk>, 12);
+    set_op(0x4E60 | r, wrap<op_move_to_usp>, 4);
+    set_op(0x4E68 | r, wrap<op_move_from_usp>, 4);
   }
   for_modes<M_DATA_ALT>([&](auto m) {
     constexpr int M = m;
-    each_ea(M, [&](uint32_t ea) { set_op(0x40C0 | ea, op_move_from_sr<M>, M == DN ? 6 : 8 + ea_cyc<2, M>()); });
+    each_ea(M, [&](uint32_t ea) { set_op(0x40C0 | ea, wrap<op_move_from_sr<M>>, M == DN ? 6 : 8 + ea_cyc<2, M>()); });
   });
   for_modes<M_DATA>([&](auto m) {
     constexpr int M = m;
     each_ea(M, [&](uint32_t ea) {
-      set_op(0x44C0 | ea, op_move_to_ccr<M>, 12 + ea_cyc<2, M>());
-      set_op(0x46C0 | ea, op_move_to_sr<M>, 12 + ea_cyc<2, M>());
+      set_op(0x44C0 | ea, wrap<op_move_to_ccr<M>>, 12 + ea_cyc<2, M>());
+      set_op(0x46C0 | ea, wrap<op_move_to_sr<M>>, 12 + ea_cyc<2, M>());
     });
   });
 }

@@ -8,8 +8,8 @@ namespace {
 
 constexpr int DIVU_BASE = 140, DIVS_BASE = 158;  // table entries: the worst case
 
-template <int M> int op_mulu(uint32_t op) {
-  uint32_t s = read_ea<2, M>(op & 7);
+template <int M> int op_mulu(uint32_t op, uint32_t& pc) {
+  uint32_t s = read_ea<2, M>(pc, op & 7);
   int dr = (op >> 9) & 7;
   uint32_t r = (R->r[dr] & 0xFFFF) * s;
   R->r[dr] = r;
@@ -17,8 +17,8 @@ template <int M> int op_mulu(uint32_t op) {
   return 2 * __builtin_popcount(s);
 }
 
-template <int M> int op_muls(uint32_t op) {
-  uint32_t s = read_ea<2, M>(op & 7);
+template <int M> int op_muls(uint32_t op, uint32_t& pc) {
+  uint32_t s = read_ea<2, M>(pc, op & 7);
   int dr = (op >> 9) & 7;
   uint32_t r = (uint32_t)((int32_t)(int16_t)R->r[dr] * (int32_t)(int16_t)s);
   R->r[dr] = r;
@@ -28,9 +28,9 @@ template <int M> int op_muls(uint32_t op) {
 }
 
 // Divide by zero: the exception replaces the instruction's own time.
-template <int M> inline int div_zero() {
+template <int M> inline int div_zero(uint32_t& pc) {
   R->n = 0; R->z = 0; R->v = 0; R->c = 0;
-  return exception(5, R->pc, 38) + ea_cyc<2, M>() - base_cycles[run.ir];
+  return raise(pc, 5, pc, 38) + ea_cyc<2, M>() - base_cycles[run.ir];
 }
 
 int divu_cycles(uint32_t dividend, uint32_t divisor) {
@@ -66,9 +66,9 @@ int divs_cycles(int32_t dividend, int16_t divisor) {
   return mc * 2;
 }
 
-template <int M> int op_divu(uint32_t op) {
-  uint32_t s = read_ea<2, M>(op & 7);
-  if (s == 0) return div_zero<M>();
+template <int M> int op_divu(uint32_t op, uint32_t& pc) {
+  uint32_t s = read_ea<2, M>(pc, op & 7);
+  if (s == 0) return div_zero<M>(pc);
   int dr = (op >> 9) & 7;
   uint32_t d = R->r[dr];
   int extra = divu_cycles(d, s) - DIVU_BASE;
@@ -83,9 +83,9 @@ template <int M> int op_divu(uint32_t op) {
   return extra;
 }
 
-template <int M> int op_divs(uint32_t op) {
-  uint32_t s = read_ea<2, M>(op & 7);
-  if (s == 0) return div_zero<M>();
+template <int M> int op_divs(uint32_t op, uint32_t& pc) {
+  uint32_t s = read_ea<2, M>(pc, op & 7);
+  if (s == 0) return div_zero<M>(pc);
   int dr = (op >> 9) & 7;
   int32_t d = (int32_t)R->r[dr];
   int16_t v = (int16_t)s;
@@ -109,10 +109,10 @@ void reg_muldiv() {
   for_modes<M_DATA>([&](auto m) {
     constexpr int M = m;
     for (uint32_t dr = 0; dr < 8; dr++) each_ea(M, [&](uint32_t ea) {
-      set_op(0xC0C0 | dr << 9 | ea, op_mulu<M>, 38 + ea_cyc<2, M>());
-      set_op(0xC1C0 | dr << 9 | ea, op_muls<M>, 38 + ea_cyc<2, M>());
-      set_op(0x80C0 | dr << 9 | ea, op_divu<M>, DIVU_BASE + ea_cyc<2, M>());
-      set_op(0x81C0 | dr << 9 | ea, op_divs<M>, DIVS_BASE + ea_cyc<2, M>());
+      set_op(0xC0C0 | dr << 9 | ea, wrap<op_mulu<M>>, 38 + ea_cyc<2, M>());
+      set_op(0xC1C0 | dr << 9 | ea, wrap<op_muls<M>>, 38 + ea_cyc<2, M>());
+      set_op(0x80C0 | dr << 9 | ea, wrap<op_divu<M>>, DIVU_BASE + ea_cyc<2, M>());
+      set_op(0x81C0 | dr << 9 | ea, wrap<op_divs<M>>, DIVS_BASE + ea_cyc<2, M>());
     });
   });
 }

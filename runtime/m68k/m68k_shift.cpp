@@ -56,22 +56,22 @@ template <int T, bool LEFT, int SZ> inline uint32_t shift(uint32_t v, uint32_t c
   return res;
 }
 
-template <int T, bool LEFT, int SZ> int op_shift_imm(uint32_t op) {
+template <int T, bool LEFT, int SZ> int op_shift_imm(uint32_t op, uint32_t& pc) {
   uint32_t cnt = (((op >> 9) - 1) & 7) + 1;
   int r = op & 7;
   set_dn<SZ>(r, shift<T, LEFT, SZ>(R->r[r] & MASK<SZ>, cnt));
   return 0;
 }
 
-template <int T, bool LEFT, int SZ> int op_shift_reg(uint32_t op) {
+template <int T, bool LEFT, int SZ> int op_shift_reg(uint32_t op, uint32_t& pc) {
   uint32_t cnt = R->r[(op >> 9) & 7] & 63;
   int r = op & 7;
   set_dn<SZ>(r, shift<T, LEFT, SZ>(R->r[r] & MASK<SZ>, cnt));
   return 2 * cnt;
 }
 
-template <int T, bool LEFT, int M> int op_shift_mem(uint32_t op) {
-  rmw<2, M>(op & 7, [](uint32_t d) { return shift<T, LEFT, 2>(d, 1); });
+template <int T, bool LEFT, int M> int op_shift_mem(uint32_t op, uint32_t& pc) {
+  rmw<2, M>(pc, op & 7, [](uint32_t d) { return shift<T, LEFT, 2>(d, 1); });
   return 0;
 }
 
@@ -83,13 +83,13 @@ template <int T, bool LEFT> void reg_kind() {
       for (uint32_t r = 0; r < 8; r++) {
         uint32_t op = 0xE000 | c << 9 | dir | size_field(SZ) << 6 | T << 3 | r;
         int n = c ? c : 8;
-        set_op(op, op_shift_imm<T, LEFT, SZ>, (SZ == 4 ? 8 : 6) + 2 * n);
-        set_op(op | 0x20, op_shift_reg<T, LEFT, SZ>, SZ == 4 ? 8 : 6);
+        set_op(op, wrap<op_shift_imm<T, LEFT, SZ>>, (SZ == 4 ? 8 : 6) + 2 * n);
+        set_op(op | 0x20, wrap<op_shift_reg<T, LEFT, SZ>>, SZ == 4 ? 8 : 6);
       }
   });
   for_modes<M_MEM_ALT>([&](auto m) {
     constexpr int M = m;
-    each_ea(M, [&](uint32_t ea) { set_op(0xE0C0 | T << 9 | dir | ea, op_shift_mem<T, LEFT, M>, 8 + ea_cyc<2, M>()); });
+    each_ea(M, [&](uint32_t ea) { set_op(0xE0C0 | T << 9 | dir | ea, wrap<op_shift_mem<T, LEFT, M>>, 8 + ea_cyc<2, M>()); });
   });
 }
 

@@ -2,7 +2,7 @@
 // the decode table against the official opcode map, exceptions (frames,
 // vectors, cycles), trace, STOP, reset, stack pointer switching, the bus
 // view (odd and 24-bit addresses), the base cycles seen during an access,
-// and the disassembler.
+// the machine's batches against single instructions, and the disassembler.
 #include "runtime/m68k/m68k.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,17 @@
 namespace {
 
 uint8_t mem[1 << 24];
-struct Access { char kind; int bits; unsigned addr; int base_cycles; };
+struct Access {
+  char kind;
+  int bits;
+  unsigned addr;
+  int base_cycles;
+  uint64_t clock;  // *bus_clock when the access happened
+  bool operator==(const Access&) const = default;
+};
 std::vector<Access> bus_log;
+const uint64_t* bus_clock;    // the clock a batch keeps, if any
+unsigned end_batch_at = ~0u;  // a write here ends the batch
 
 unsigned rd(unsigned a, int n) {
   unsigned v = 0;
@@ -46,6 +55,8 @@ class Core : public ::testing::Test {
     m68k_clear_reset_cycles();
     m68k_set_reg(M68K_REG_USP, kUsp);
     bus_log.clear();
+    bus_clock = nullptr;
+    end_batch_at = ~0u;
   }
   static void code(std::initializer_list<unsigned> words, unsigned at = kCode) {
     for (unsigned w : words) wrt(at, w, 2), at += 2;
@@ -261,6 +272,89 @@ TEST_F(Core, BaseCyclesOfTheRunningInstructionAreVisibleDuringItsAccesses) {
   EXPECT_EQ(m68k_current_base_cycles(), 42) << "the table entry, not the data-dependent total";
 }
 
+struct Snapshot {
+  std::vector<unsigned> regs;
+  std::vector<uint8_t> data;
+  bool operator==(const Snapshot&) const = default;
+};
+
+class Batch : public Core {
+ protected:
+  // A loop with extension words, indexed and PC-relative modes, a call and
+  // a trap whose handler returns; program words come from the fetch map.
+  static void batch_program() {
+    code({0x7214,            // $1000: moveq #20,d1
+          0x41F8, 0x3000,    // $1002: lea $3000.w,a0
+          0x20C1,            // $1006: move.l d1,(a0)+
+          0xD470, 0x1000,    // $1008: add.w 0(a0,d1.w),d2
+          0x4EBA, 0x0010,    // $100c: jsr $101e(pc)
+          0x4E40,            // $1010: trap #0
+          0x51C9, 0xFFF2,    // $1012: dbf d1,$1006
+          0x60FE});          // $1016: bra.s *
+    code({0xE38A, 0x4E75}, 0x101E);        // lsl.l #1,d2 ; rts
+    code({0x5282, 0x4E73}, handler(32));   // addq.l #1,d2 ; rte
+    m68k_map_fetch(0, 0x30000, mem);
+    m68k_set_reg(M68K_REG_PC, kCode);
+  }
+  static Snapshot snapshot() {
+    Snapshot s;
+    for (int r = 0; r <= M68K_REG_ISP; r++) s.regs.push_back(m68k_get_reg(nullptr, r));
+    s.data.assign(mem + 0x3000, mem + 0x3100);
+    s.data.insert(s.data.end(), mem + kSsp - 0x40, mem + kSsp);
+    return s;
+  }
+};
+
+// The machine's batch (m68k_run) and a plain batch end in the same state as
+// the same instructions run one per call, and every access sees the clock
+// at the start of its instruction.
+TEST_F(Batch, MatchesSingleInstructions) {
+  batch_program();
+  uint64_t clock = 0, count = 0;
+  bus_clock = &clock;
+  int used = m68k_run(1000, &clock, &count);
+  EXPECT_GE(used, 1000);
+  EXPECT_EQ(clock, uint64_t(used));
+  Snapshot batched = snapshot();
+  std::vector<Access> batched_log = bus_log;
+  int last = m68k_last_cycles();
+  EXPECT_EQ(batched.regs[M68K_REG_PC], 0x1006u) << "still in the loop";
+
+  SetUp();
+  batch_program();
+  uint64_t single_clock = 0;
+  bus_clock = &single_clock;
+  int c = 0;
+  for (uint64_t i = 0; i < count; i++) single_clock += uint64_t(c = m68k_execute(1));
+  EXPECT_EQ(single_clock, clock);
+  EXPECT_EQ(c, last);
+  EXPECT_TRUE(snapshot() == batched);
+  EXPECT_TRUE(bus_log == batched_log);
+
+  SetUp();
+  batch_program();
+  EXPECT_EQ(m68k_execute(1000), used);
+  EXPECT_TRUE(snapshot() == batched);
+}
+
+TEST_F(Batch, MachineBatchStopsAtTheFenceAndWhenAskedTo) {
+  batch_program();
+  m68k_set_fence(0x101E, 2);
+  uint64_t clock = 0, count = 0;
+  m68k_run(1000, &clock, &count);
+  EXPECT_EQ(reg(M68K_REG_PC), 0x101Eu) << "before the instruction in the fence";
+  EXPECT_EQ(count, 5u);
+  EXPECT_EQ(clock, uint64_t(4 + 8 + 12 + 14 + 18));
+  m68k_set_fence(0, 0);
+
+  SetUp();
+  batch_program();
+  end_batch_at = 0x3004;  // the loop's second store
+  m68k_run(1000, &clock, &count);
+  EXPECT_EQ(reg(M68K_REG_PC), 0x1008u) << "after the instruction that asked";
+  EXPECT_EQ(bus_log.back().addr, 0x3004u);
+}
+
 struct DasmCase {
   std::vector<unsigned> words;
   const char* text;
@@ -347,12 +441,16 @@ TEST(DecodeTable, MatchesTheOfficialOpcodeMap) {
 
 }  // namespace
 
-unsigned m68k_read_memory_8(unsigned a) { bus_log.push_back({'r', 8, a, m68k_current_base_cycles()}); return rd(a, 1); }
-unsigned m68k_read_memory_16(unsigned a) { bus_log.push_back({'r', 16, a, m68k_current_base_cycles()}); return rd(a, 2); }
-unsigned m68k_read_memory_32(unsigned a) { bus_log.push_back({'r', 32, a, m68k_current_base_cycles()}); return rd(a, 4); }
-void m68k_write_memory_8(unsigned a, unsigned v) { bus_log.push_back({'w', 8, a, m68k_current_base_cycles()}); wrt(a, v, 1); }
-void m68k_write_memory_16(unsigned a, unsigned v) { bus_log.push_back({'w', 16, a, m68k_current_base_cycles()}); wrt(a, v, 2); }
-void m68k_write_memory_32(unsigned a, unsigned v) { bus_log.push_back({'w', 32, a, m68k_current_base_cycles()}); wrt(a, v, 4); }
+static void note(char kind, int bits, unsigned a) {
+  bus_log.push_back({kind, bits, a, m68k_current_base_cycles(), bus_clock ? *bus_clock : 0});
+  if (kind == 'w' && a == end_batch_at) m68k_end_batch();
+}
+unsigned m68k_read_memory_8(unsigned a) { note('r', 8, a); return rd(a, 1); }
+unsigned m68k_read_memory_16(unsigned a) { note('r', 16, a); return rd(a, 2); }
+unsigned m68k_read_memory_32(unsigned a) { note('r', 32, a); return rd(a, 4); }
+void m68k_write_memory_8(unsigned a, unsigned v) { note('w', 8, a); wrt(a, v, 1); }
+void m68k_write_memory_16(unsigned a, unsigned v) { note('w', 16, a); wrt(a, v, 2); }
+void m68k_write_memory_32(unsigned a, unsigned v) { note('w', 32, a); wrt(a, v, 4); }
 unsigned m68k_read_disassembler_8(unsigned a) { return rd(a, 1); }
 unsigned m68k_read_disassembler_16(unsigned a) { return rd(a, 2); }
 unsigned m68k_read_disassembler_32(unsigned a) { return rd(a, 4); }
