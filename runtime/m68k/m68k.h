@@ -51,10 +51,15 @@ struct Run {
 extern Run run;
 extern uint8_t base_cycles[65536];  // table time of each opcode
 // A handler gets the opcode and the PC after it; it returns the PC after the
-// instruction in the high 32 bits and, in the low 32, the cycles it takes
-// beyond its table entry (may be negative). The PC thus stays in host
-// registers instead of going through the record for every word.
-using Handler = uint64_t (*)(uint32_t op, uint32_t pc);
+// instruction and the cycles it takes beyond its table entry (may be
+// negative). Both come back in registers (a two-word record), so the PC
+// stays in host registers instead of going through the register record for
+// every word.
+struct Step {
+  uint64_t pc;  // 32 bits used; a full word keeps the two fields in two registers
+  int64_t extra;
+};
+using Handler = Step (*)(uint32_t op, uint32_t pc);
 extern Handler handlers[65536];
 extern const uint8_t* fetch_page[256];  // host address of each 64 KB page, or null
 int execute(int cycles);
@@ -90,9 +95,9 @@ inline int m68k_execute(int cycles) {
     p += a & 0xFFFF;
     uint32_t op = uint32_t(p[0]) << 8 | p[1];
     run.ir = op;
-    uint64_t v = handlers[op](op, r.pc + 2);
-    r.pc = uint32_t(v >> 32);
-    return base_cycles[op] + int32_t(v);
+    Step v = handlers[op](op, r.pc + 2);
+    r.pc = uint32_t(v.pc);
+    return base_cycles[op] + int(v.extra);
   }
   return execute(cycles);
 }

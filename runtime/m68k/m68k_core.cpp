@@ -68,9 +68,9 @@ void m68k_clear_reset_cycles() { run.reset_cycles = 0; }
 static inline int step() {
   uint32_t op = prog16(R->pc);
   run.ir = op;
-  uint64_t v = handlers[op](op, R->pc + 2);
-  R->pc = uint32_t(v >> 32);
-  return base_cycles[op] + int32_t(v);
+  Step v = handlers[op](op, R->pc + 2);
+  R->pc = uint32_t(v.pc);
+  return base_cycles[op] + int(v.extra);
 }
 
 // Everything that is not a plain run: reset cycles to charge, a stopped
@@ -96,16 +96,41 @@ static int execute_slow(int cycles, int cyc) {
 }
 
 namespace {
-// Opcode fetches of a batch: the page of the last opcode is kept, so most
-// take one load instead of a table lookup and a load.
+// Opcode fetches of a batch. The page of the last opcode is kept with a key
+// that one mask and compare test against the PC (same 64 KB page, even
+// address), so most fetches are that test and one load. A page the fence
+// touches is never kept, so the fence is looked at only on the slow path.
+// The fetch map does not change during a batch.
 struct OpFetch {
-  uint32_t tag = ~0u;
+  uint32_t key = ~0u;  // page bits of the kept page; ~0 matches no PC
   const uint8_t* page = nullptr;
-  uint32_t operator()(uint32_t pc) {
+  uint32_t fence_base, fence_size;
+
+  // False if pc is in the fence; else the opcode at pc in op.
+  bool operator()(uint32_t pc, uint32_t& op) {
+    if ((pc & 0xFF0001) == key) [[likely]] {
+      op = load(page + (pc & 0xFFFF));
+      return true;
+    }
+    return slow(pc, op);
+  }
+  static uint32_t load(const uint8_t* p) {
+    uint16_t w;
+    std::memcpy(&w, p, 2);
+    return __builtin_bswap16(w);
+  }
+  [[gnu::noinline]] bool slow(uint32_t pc, uint32_t& op) {
     uint32_t a = pc & 0xFFFFFF;
-    if (a >> 16 != tag) [[unlikely]] tag = a >> 16, page = fetch_page[tag];
-    if (page && !(a & 1)) [[likely]] return uint32_t(page[a & 0xFFFF]) << 8 | page[(a & 0xFFFF) + 1];
-    return rd16(a);
+    if (a - fence_base < fence_size) return false;
+    const uint8_t* p = fetch_page[a >> 16];
+    if (!p || (a & 1)) {
+      op = rd16(a);
+      return true;
+    }
+    uint32_t lo = a & 0xFF0000;
+    if (!fence_size || fence_base >= lo + 0x10000 || fence_base + fence_size <= lo) key = lo, page = p;
+    op = load(p + (a & 0xFFFF));
+    return true;
   }
 };
 }  // namespace
@@ -116,13 +141,14 @@ struct OpFetch {
   run.target = cycles;
   uint32_t pc = R->pc;
   int cyc = 0;
-  OpFetch fetch;
+  OpFetch fetch{.fence_base = 0, .fence_size = 0};
   do {
-    uint32_t op = fetch(pc);
+    uint32_t op;
+    fetch(pc, op);
     run.ir = op;
-    uint64_t v = handlers[op](op, pc + 2);
-    pc = uint32_t(v >> 32);
-    cyc += base_cycles[op] + int32_t(v);
+    Step v = handlers[op](op, pc + 2);
+    pc = uint32_t(v.pc);
+    cyc += base_cycles[op] + int(v.extra);
   } while (cyc < run.target);
   R->pc = pc;
   if (cyc < cycles) [[unlikely]] return execute_slow(cycles, cyc);
@@ -147,21 +173,19 @@ int m68k_run(int cycles, uint64_t* clock, uint64_t* count) {
   }
   // The PC, the clock and the count are kept in locals; the clock and the
   // count are still stored after every instruction, for the memory
-  // callbacks of the next one, but never loaded back. The fence does not
-  // move during a batch.
+  // callbacks of the next one, but never loaded back.
   run.target = cycles;
-  const uint32_t fence_base = run.fence_base, fence_size = run.fence_size;
   uint64_t clk = *clock, n = *count;
   uint32_t pc = R->pc;
   int cyc = 0, c = run.last;
-  OpFetch fetch;
+  OpFetch fetch{.fence_base = run.fence_base, .fence_size = run.fence_size};
   do {
-    if ((pc & 0xFFFFFF) - fence_base < fence_size) break;
-    uint32_t op = fetch(pc);
+    uint32_t op;
+    if (!fetch(pc, op)) break;
     run.ir = op;
-    uint64_t v = handlers[op](op, pc + 2);
-    pc = uint32_t(v >> 32);
-    c = base_cycles[op] + int32_t(v);
+    Step v = handlers[op](op, pc + 2);
+    pc = uint32_t(v.pc);
+    c = base_cycles[op] + int(v.extra);
     cyc += c;
     *clock = clk += uint64_t(c);
     *count = ++n;

@@ -263,9 +263,9 @@ int privilege_violation(uint32_t& pc);
 // moved past what the instruction used; returns the cycles beyond its table
 // time. `wrap` turns it into a table entry, the body inlined.
 using Body = int (*)(uint32_t op, uint32_t& pc);
-template <Body H> uint64_t wrap(uint32_t op, uint32_t pc) {
+template <Body H> Step wrap(uint32_t op, uint32_t pc) {
   int c = H(op, pc);
-  return uint64_t(pc) << 32 | uint32_t(c);
+  return {pc, c};
 }
 void set_op(uint32_t op, Handler h, int cycles);
 void build_table();  // fills the table once; m68k_init and the disassembler call it
