@@ -47,6 +47,12 @@ struct Run {
   uint32_t no_trace;  // set by exceptions that end the instruction untraced
   uint32_t fence_base, fence_size;  // where a batch never starts an instruction
   int32_t last;       // cycles of the last instruction of a batch
+  // The page of the last opcode fetched through execute(): a PC with
+  // (pc & 0xFF0001) == page_key has its opcode at page_host + (pc & 0xFFFF).
+  // ~0 (no page) while reset cycles are pending, so the inline fast path
+  // need not test them.
+  uint32_t page_key;
+  const uint8_t* page_host;
 };
 extern Run run;
 extern uint8_t base_cycles[65536];  // table time of each opcode
@@ -89,13 +95,12 @@ inline int m68k_execute(int cycles) {
   // One instruction from mapped RAM, the way the machine's adapter runs
   // the core, is decoded here at the call site; a T bit or STOP it sets is
   // seen on entry to the next call.
-  uint32_t a = r.pc & 0xFFFFFF;
-  const uint8_t* p = fetch_page[a >> 16];
-  if (cycles == 1 && p && !(a & 1) && !(run.reset_cycles | r.stopped | (r.sr & 0x8000))) [[likely]] {
-    p += a & 0xFFFF;
+  uint32_t pc = r.pc;
+  if (cycles == 1 && (pc & 0xFF0001) == run.page_key && !(r.stopped | (r.sr & 0x8000))) [[likely]] {
+    const uint8_t* p = run.page_host + (pc & 0xFFFF);
     uint32_t op = uint32_t(p[0]) << 8 | p[1];
     run.ir = op;
-    Step v = handlers[op](op, r.pc + 2);
+    Step v = handlers[op](op, pc + 2);
     r.pc = uint32_t(v.pc);
     return base_cycles[op] + int(v.extra);
   }

@@ -43,6 +43,7 @@ void m68k_init() {
   std::memset(&own, 0, sizeof own);
   std::memset(&run, 0, sizeof run);
   std::memset(fetch_page, 0, sizeof fetch_page);
+  run.page_key = ~0u;
   own.sr = 0x2700;
 }
 
@@ -60,6 +61,7 @@ void m68k_pulse_reset() {
   R->r[15] = rd32(0);
   R->pc = rd32(4);
   run.reset_cycles = 40;
+  run.page_key = ~0u;
 }
 
 void m68k_clear_reset_cycles() { run.reset_cycles = 0; }
@@ -155,11 +157,13 @@ struct OpFetch {
   return cyc;
 }
 
-// What the inline m68k_execute leaves: batches, the slow cases, and single
-// instructions outside mapped RAM.
+// What the inline m68k_execute leaves: batches, the slow cases, single
+// instructions outside mapped RAM and the first in a page.
 int m68ki::execute(int cycles) {
   if (run.reset_cycles | R->stopped | (R->sr & 0x8000)) [[unlikely]] return execute_slow(cycles, 0);
   if (cycles > 1) return run_batch(cycles);
+  uint32_t a = R->pc & 0xFFFFFF;
+  if (const uint8_t* p = fetch_page[a >> 16]; p && !(a & 1)) run.page_key = a & 0xFF0000, run.page_host = p;
   return step();
 }
 
@@ -201,6 +205,7 @@ void m68k_set_fence(uint32_t base, uint32_t size) {
 }
 
 void m68k_map_fetch(uint32_t base, uint32_t size, const uint8_t* ram) {
+  run.page_key = ~0u;
   for (uint32_t off = 0; off < size; off += 0x10000) fetch_page[((base + off) >> 16) & 0xFF] = ram + off;
 }
 

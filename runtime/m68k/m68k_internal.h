@@ -143,10 +143,14 @@ template <int SZ, int M, typename F> inline void rmw(uint32_t& pc, uint32_t reg,
 // The helpers below write through a local reference: a byte store may alias
 // any object, the record pointer included, and would make the compiler
 // load it again before every flag.
+// A computed flag is stored on its own (one set-on-condition to memory):
+// left to itself the compiler merges the flag bytes into one word with a
+// shift and an or per flag, which costs more than it saves.
+inline void put_flag(uint8_t& f, bool v) { *static_cast<volatile uint8_t*>(&f) = v; }
 template <int SZ> inline void set_nz(uint32_t res) {
   CpuState& cpu = *R;
-  cpu.n = (res & MSB<SZ>) != 0;
-  cpu.z = (res & MASK<SZ>) == 0;
+  put_flag(cpu.n, (res & MSB<SZ>) != 0);
+  put_flag(cpu.z, (res & MASK<SZ>) == 0);
 }
 template <int SZ> inline void logic_flags(uint32_t res) {
   CpuState& cpu = *R;
@@ -163,10 +167,12 @@ template <int SZ, bool XFORM = false> inline uint32_t do_add(uint32_t s, uint32_
   if constexpr (!XFORM) {
     UT<SZ> r;
     ST<SZ> sr;
-    cpu.c = cpu.x = __builtin_add_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-    cpu.v = __builtin_add_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
-    cpu.n = (ST<SZ>)r < 0;
-    cpu.z = r == 0;
+    bool c = __builtin_add_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+    put_flag(cpu.c, c);
+    put_flag(cpu.x, c);
+    put_flag(cpu.v, __builtin_add_overflow((ST<SZ>)d, (ST<SZ>)s, &sr));
+    put_flag(cpu.n, (ST<SZ>)r < 0);
+    put_flag(cpu.z, r == 0);
     return r;
   } else {
     uint32_t res = (d + s + x) & MASK<SZ>;
@@ -183,10 +189,12 @@ template <int SZ, bool XFORM = false> inline uint32_t do_sub(uint32_t s, uint32_
   if constexpr (!XFORM) {
     UT<SZ> r;
     ST<SZ> sr;
-    cpu.c = cpu.x = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-    cpu.v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
-    cpu.n = (ST<SZ>)r < 0;
-    cpu.z = r == 0;
+    bool c = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+    put_flag(cpu.c, c);
+    put_flag(cpu.x, c);
+    put_flag(cpu.v, __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr));
+    put_flag(cpu.n, (ST<SZ>)r < 0);
+    put_flag(cpu.z, r == 0);
     return r;
   } else {
     uint32_t res = (d - s - x) & MASK<SZ>;
@@ -201,10 +209,10 @@ template <int SZ> inline void do_cmp(uint32_t s, uint32_t d) {
   CpuState& cpu = *R;
   UT<SZ> r;
   ST<SZ> sr;
-  cpu.c = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-  cpu.v = __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr);
-  cpu.n = (ST<SZ>)r < 0;
-  cpu.z = r == 0;
+  put_flag(cpu.c, __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r));
+  put_flag(cpu.v, __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr));
+  put_flag(cpu.n, (ST<SZ>)r < 0);
+  put_flag(cpu.z, r == 0);
 }
 
 inline uint32_t get_ccr() { return R->x << 4 | R->n << 3 | R->z << 2 | R->v << 1 | R->c; }

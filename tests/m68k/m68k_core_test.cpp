@@ -337,6 +337,22 @@ TEST_F(Batch, MatchesSingleInstructions) {
   EXPECT_TRUE(snapshot() == batched);
 }
 
+// Single instructions from a mapped page take a shortcut; a reset must
+// still charge its cycles on the next one, and a new map must be used.
+TEST_F(Batch, SingleStepsSeeResetAndNewMaps) {
+  batch_program();
+  EXPECT_EQ(m68k_execute(1), 4);  // moveq
+  EXPECT_EQ(m68k_execute(1), 8);  // lea
+  m68k_pulse_reset();
+  EXPECT_EQ(m68k_execute(1), 40 + 4) << "the reset's cycles, then the moveq at the reset PC";
+  EXPECT_EQ(m68k_execute(1), 8);
+  static uint8_t other[0x10000];
+  other[0x1006] = 0x4E, other[0x1007] = 0x71;  // a nop where the map now points
+  m68k_map_fetch(0, 0x10000, other);
+  EXPECT_EQ(m68k_execute(1), 4) << "the nop, not the old page's move.l";
+  EXPECT_EQ(reg(M68K_REG_PC), 0x1008u);
+}
+
 TEST_F(Batch, MachineBatchStopsAtTheFenceAndWhenAskedTo) {
   batch_program();
   m68k_set_fence(0x101E, 2);
