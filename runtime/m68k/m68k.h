@@ -47,10 +47,10 @@ struct Run {
   uint32_t no_trace;  // set by exceptions that end the instruction untraced
   uint32_t fence_base, fence_size;  // where a batch never starts an instruction
   int32_t last;       // cycles of the last instruction of a batch
-  // The page of the last opcode fetched through execute(): a PC with
-  // (pc & 0xFF0001) == page_key has its opcode at page_host + (pc & 0xFFFF).
-  // ~0 (no page) while reset cycles are pending, so the inline fast path
-  // need not test them.
+  // A mapped page of recent opcodes: a PC with (pc & 0xFF0001) == page_key
+  // has its word at page_host + (pc & 0xFFFF). ~0 (no page) while reset
+  // cycles are pending, so the inline fast path need not test them, and
+  // after any change of the fetch map.
   uint32_t page_key;
   const uint8_t* page_host;
 };

@@ -19,6 +19,19 @@ void set_op(uint32_t op, Handler h, int cycles) {
   base_cycles[op] = (uint8_t)cycles;
 }
 
+uint32_t prog16_slow(uint32_t a) {
+  a &= 0xFFFFFF;
+  const uint8_t* p = fetch_page[a >> 16];
+  if (p && !(a & 1)) return load16(p + (a & 0xFFFF));
+  return rd16(a);
+}
+uint32_t prog32_slow(uint32_t a) {
+  a &= 0xFFFFFF;
+  const uint8_t* p = fetch_page[a >> 16];
+  if (p && !(a & 1) && (a & 0xFFFF) <= 0xFFFC) return load32(p + (a & 0xFFFF));
+  return rd32(a);
+}
+
 void build_table() {
   static bool built = false;
   if (built) return;
@@ -111,15 +124,10 @@ struct OpFetch {
   // False if pc is in the fence; else the opcode at pc in op.
   bool operator()(uint32_t pc, uint32_t& op) {
     if ((pc & 0xFF0001) == key) [[likely]] {
-      op = load(page + (pc & 0xFFFF));
+      op = load16(page + (pc & 0xFFFF));
       return true;
     }
     return slow(pc, op);
-  }
-  static uint32_t load(const uint8_t* p) {
-    uint16_t w;
-    std::memcpy(&w, p, 2);
-    return __builtin_bswap16(w);
   }
   [[gnu::noinline]] bool slow(uint32_t pc, uint32_t& op) {
     uint32_t a = pc & 0xFFFFFF;
@@ -131,7 +139,8 @@ struct OpFetch {
     }
     uint32_t lo = a & 0xFF0000;
     if (!fence_size || fence_base >= lo + 0x10000 || fence_base + fence_size <= lo) key = lo, page = p;
-    op = load(p + (a & 0xFFFF));
+    run.page_key = lo, run.page_host = p;  // for the extension words
+    op = load16(p + (a & 0xFFFF));
     return true;
   }
 };

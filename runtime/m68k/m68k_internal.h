@@ -5,6 +5,7 @@
 #include "runtime/m68k/m68k.h"
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -30,25 +31,28 @@ template <int SZ> inline void wr(uint32_t a, uint32_t v) {
   else if constexpr (SZ == 2) wr16(a, v);
   else wr32(a, v);
 }
-// Program words: from mapped RAM directly, else through the bus with the
-// same 24-bit address and the same odd-address handling as a data read.
+// Program words: from the page of the current opcode (run.page_key) or
+// other mapped RAM directly, else through the bus with the same 24-bit
+// address and the same odd-address handling as a data read.
+inline uint32_t load16(const uint8_t* p) {
+  uint16_t w;
+  std::memcpy(&w, p, 2);
+  return __builtin_bswap16(w);
+}
+inline uint32_t load32(const uint8_t* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return __builtin_bswap32(w);
+}
+uint32_t prog16_slow(uint32_t a);
+uint32_t prog32_slow(uint32_t a);
 inline uint32_t prog16(uint32_t a) {
-  a &= 0xFFFFFF;
-  const uint8_t* p = fetch_page[a >> 16];
-  if (p && !(a & 1)) [[likely]] {
-    p += a & 0xFFFF;
-    return uint32_t(p[0]) << 8 | p[1];
-  }
-  return rd16(a);
+  if ((a & 0xFF0001) == run.page_key) [[likely]] return load16(run.page_host + (a & 0xFFFF));
+  return prog16_slow(a);
 }
 inline uint32_t prog32(uint32_t a) {
-  a &= 0xFFFFFF;
-  const uint8_t* p = fetch_page[a >> 16];
-  if (p && !(a & 1) && (a & 0xFFFF) <= 0xFFFC) [[likely]] {
-    p += a & 0xFFFF;
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-  }
-  return rd32(a);
+  if ((a & 0xFF0001) == run.page_key && (a & 0xFFFF) <= 0xFFFC) [[likely]] return load32(run.page_host + (a & 0xFFFF));
+  return prog32_slow(a);
 }
 // Handlers keep the PC in a local, `pc`, and the helpers below take it by
 // reference: it stays in a host register through the instruction.
