@@ -28,6 +28,14 @@ inline uint32_t io_access(uint32_t a) {
     return a;
 }
 
+// A custom register read changes nothing the loop looks at, so a program
+// polling the beam or the blitter stays in its batch; a read that strobes
+// or finds the chipset due ends the batch itself (mem.cpp).
+inline uint32_t io_read(uint32_t a) {
+    if ((a & 0xFFF000) == 0xDFF000) return a;
+    return io_access(a);
+}
+
 bool hook_at(const Machine* m, uint32_t pc) {
     uint32_t bit;
     if (pc < AMIGA_CHIP_SIZE) bit = pc >> 1;
@@ -130,14 +138,13 @@ int interp_run(Machine* m, int max, uint64_t until) {
     return c.stopped;
 }
 
-uint64_t amiga_now(Machine* m) {
-    return m->cycles + (m->in_step ? uint64_t(m68k_current_base_cycles()) : 0);
-}
+void interp_end_batch() { m68k_end_batch(); }
+
 
 // The core's bus: every access goes through the machine's memory map.
-unsigned m68k_read_memory_8(unsigned a) { return mem_read8(interp_m, io_access(a)) & 0xFF; }
-unsigned m68k_read_memory_16(unsigned a) { return mem_read16(interp_m, io_access(a)) & 0xFFFF; }
-unsigned m68k_read_memory_32(unsigned a) { return mem_read32(interp_m, io_access(a)); }
+unsigned m68k_read_memory_8(unsigned a) { return mem_read8(interp_m, io_read(a)) & 0xFF; }
+unsigned m68k_read_memory_16(unsigned a) { return mem_read16(interp_m, io_read(a)) & 0xFFFF; }
+unsigned m68k_read_memory_32(unsigned a) { return mem_read32(interp_m, io_read(a)); }
 void m68k_write_memory_8(unsigned a, unsigned v) { mem_write8(interp_m, io_access(a), v); }
 void m68k_write_memory_16(unsigned a, unsigned v) { mem_write16(interp_m, io_access(a), v); }
 void m68k_write_memory_32(unsigned a, unsigned v) { mem_write32(interp_m, io_access(a), v); }

@@ -72,7 +72,7 @@ void beam(const Machine* m, uint64_t now, uint32_t& line, uint32_t& hpos) {
 uint32_t custom_read(Machine* m, uint32_t reg) {
     PaulaState& p = m->paula;
     switch (reg) {
-    case DMACONR: return (p.dmacon & DMACON_WRITABLE) | (m->blit.blit_zero ? DMACON_BZERO : 0);
+    case DMACONR: return (p.dmacon & DMACON_WRITABLE) | (m->blit.blit_zero ? uint32_t(DMACON_BZERO) : 0u);
     case VPOSR: {
         uint32_t line, hpos;
         beam(m, amiga_now(m), line, hpos);
