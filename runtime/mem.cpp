@@ -155,6 +155,11 @@ uint32_t mem_read32_other(Machine* m, uint32_t a) {
     if (is_custom(a) && !(a & 1) && (a & 0xFFF) <= 0xFFC) {
         uint32_t r = a & 0x1FE, r2 = (a + 2) & 0x1FE;
         catch_up_read(m, r);
+        if (r == VPOSR) {
+            // The second word's catch-up would find the chipset already
+            // where the first left it, at this same instant.
+            return custom_read_beam(m);
+        }
         uint32_t hi = custom_read(m, r) & 0xFFFF;
         catch_up_read(m, r2);
         return hi << 16 | (custom_read(m, r2) & 0xFFFF);
