@@ -78,6 +78,10 @@ int execute(int cycles);
 // T, S or the interrupt mask, and on m68k_end_batch(); and before an
 // instruction that would start in the fence. A stopped or tracing CPU runs
 // one instruction as m68k_execute(1) does. Returns the cycles used.
+// The batch keeps the PC, the clock and the count in locals: a callback may
+// read *clock and *count but not change them, and the PC in the register
+// record is current only between instructions and after the batch. The
+// fetch map must not change during a batch.
 int m68k_run(int cycles, uint64_t* clock, uint64_t* count);
 // For memory callbacks: the batch ends after the running instruction.
 inline void m68k_end_batch() { m68ki::run.target = 0; }
