@@ -25,14 +25,14 @@ const float hardBloomScan = -2.0;
 const float bloomAmount = 0.15;
 
 // Linear to sRGB. Above 0.0031308 the curve 1.055 c^(1/2.4) - 0.055 is a
-// fitted sum of c^(1/2), c^(1/4), c^(1/8) and c: three square roots cost a
+// fitted quartic in c^(1/4): two square roots and four multiply-adds cost a
 // software rasteriser far less than pow's log and exp, and the fit stays
-// within 0.012 of an 8-bit level on [0.0031308, 1]. Light above 1 is
+// within 0.009 of an 8-bit level on [0.0031308, 1]. Light above 1 is
 // written as 1 either way.
 vec3 toSrgb(vec3 c) {
     c = min(c, vec3(1.0));
-    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
-    vec3 g = 0.64237113 * s1 + 0.71210414 * s2 - 0.33686731 * s3 - 0.01756488 * c;
+    vec3 q = sqrt(sqrt(c));
+    vec3 g = -0.064611225 + q * (0.196133214 + q * (1.12268967 + q * (-0.33551181 + q * 0.0813345985)));
     return mix(g, c * 12.92, lessThan(c, vec3(0.0031308)));
 }
 
