@@ -31,13 +31,17 @@ bool strobes(uint32_t reg) { return reg == COPJMP1 || reg == COPJMP2; }
 // the chipset's events or by writes (the beam position comes from the time
 // itself), so before the next event there is nothing to catch up.
 void catch_up_read(Machine* m, uint32_t reg) {
+    // The CPU's batch ends after a strobe, and after a catch-up (an event
+    // may have raised the interrupt level): the CPU looks again.
     if (strobes(reg)) {
         catch_up(m, true);
+        if (m->in_step) interp_end_batch();
         return;
     }
     uint64_t now = m->in_step ? amiga_now(m) : m->cycles;
     if (now < m->next_event) return;
     catch_up(m, false);
+    if (m->in_step) interp_end_batch();
 }
 
 void log_odd(Machine* m, uint32_t a) {
@@ -110,16 +114,17 @@ void mem_write8_other(Machine* m, uint32_t a, uint32_t v) {
 
 uint32_t mem_read16_other(Machine* m, uint32_t a) {
     a &= 0xFFFFFF;
+    // Registers first: programs poll them in tight loops.
+    if (is_custom(a) && !(a & 1)) {
+        catch_up_read(m, a & 0x1FE);
+        return custom_read(m, a & 0x1FE) & 0xFFFF;
+    }
     if (a & 1) {
         log_odd(m, a);
         uint32_t hi = mem_read8(m, a);
         return hi << 8 | mem_read8(m, (a + 1) & 0xFFFFFF);
     }
     if (uint8_t* p = mem_ram(m, a)) return mem_be16(p);
-    if (is_custom(a)) {
-        catch_up_read(m, a & 0x1FE);
-        return custom_read(m, a & 0x1FE) & 0xFFFF;
-    }
     uint32_t hi = mem_io_read8(m, a);
     return hi << 8 | mem_io_read8(m, a + 1);
 }
@@ -144,6 +149,21 @@ void mem_write16_other(Machine* m, uint32_t a, uint32_t v) {
 }
 
 uint32_t mem_read32_other(Machine* m, uint32_t a) {
+    a &= 0xFFFFFF;
+    // A long register read (VPOSR with VHPOSR, a beam poll's usual form):
+    // both words in one call, each with its own catch-up test.
+    if (is_custom(a) && !(a & 1) && (a & 0xFFF) <= 0xFFC) {
+        uint32_t r = a & 0x1FE, r2 = (a + 2) & 0x1FE;
+        catch_up_read(m, r);
+        if (r == VPOSR) {
+            // The second word's catch-up would find the chipset already
+            // where the first left it, at this same instant.
+            return custom_read_beam(m);
+        }
+        uint32_t hi = custom_read(m, r) & 0xFFFF;
+        catch_up_read(m, r2);
+        return hi << 16 | (custom_read(m, r2) & 0xFFFF);
+    }
     uint32_t hi = mem_read16(m, a);
     return hi << 16 | mem_read16(m, (a + 2) & 0xFFFFFF);
 }

@@ -69,10 +69,19 @@ void beam(const Machine* m, uint64_t now, uint32_t& line, uint32_t& hpos) {
 
 }  // namespace
 
+uint32_t custom_read_beam_at(const Machine* m, uint64_t now) {
+    uint32_t line, hpos;
+    beam(m, now, line, hpos);
+    uint32_t vposr = (m->denise.lof_toggle ? 0 : VPOSR_LOF) | (line >> 8 & 1);
+    return vposr << 16 | (line & 0xFF) << 8 | (hpos & 0xFF);
+}
+
+uint32_t custom_read_beam(Machine* m) { return custom_read_beam_at(m, amiga_now(m)); }
+
 uint32_t custom_read(Machine* m, uint32_t reg) {
     PaulaState& p = m->paula;
     switch (reg) {
-    case DMACONR: return (p.dmacon & DMACON_WRITABLE) | (m->blit.blit_zero ? DMACON_BZERO : 0);
+    case DMACONR: return (p.dmacon & DMACON_WRITABLE) | (m->blit.blit_zero ? uint32_t(DMACON_BZERO) : 0u);
     case VPOSR: {
         uint32_t line, hpos;
         beam(m, amiga_now(m), line, hpos);

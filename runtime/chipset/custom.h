@@ -8,6 +8,11 @@
 
 // reg is the register offset (0x000-0x1FE, even).
 uint32_t custom_read(Machine* m, uint32_t reg);
+// VPOSR and VHPOSR as one long word, from a single look at the beam: what
+// two word reads at the same instant give.
+uint32_t custom_read_beam(Machine* m);
+// The same long word as read at time `now`.
+uint32_t custom_read_beam_at(const Machine* m, uint64_t now);
 void custom_write(Machine* m, uint32_t reg, uint32_t value, int from_copper);
 
 // The level each pending bit asks for, by its bit number 0-13; a higher

@@ -17,6 +17,7 @@ namespace {
 constexpr int FIRST_X = 120;   // first line-buffer position copied to the frame
 constexpr int END_X = 456;     // one past the last position a line can draw
 constexpr int FIRST_LINE = 25; // first beam line in the frame
+static_assert(sizeof(DeniseCache::pixels[0][0]) == sizeof(uint32_t) * AMIGA_FRAME_W);
 
 int plane_count(uint16_t bplcon0) {
     int n = bplcon0 >> 12 & 7;
@@ -57,7 +58,16 @@ void fetch(Machine* m, DeniseState& d, int hpos) {
     d.fetch_words = words;
     for (int k = 0; k < planes; k++) {
         uint32_t p = d.bplpt[k];
-        for (int w = 0; w < words; w++) d.planes[k][w] = uint16_t(mem_chip16(m, p + 2 * uint32_t(w)));
+        uint32_t at = p & (AMIGA_CHIP_SIZE - 2);
+        if (at + 2 * uint32_t(words) <= AMIGA_CHIP_SIZE) {
+            // The usual case, a run that does not wrap: a loop the compiler
+            // turns into wide byte swaps.
+            const uint8_t* src = m->chip + at;
+            uint16_t* dst = d.planes[k];
+            for (int w = 0; w < words; w++) dst[w] = uint16_t(src[2 * w] << 8 | src[2 * w + 1]);
+        } else {
+            for (int w = 0; w < words; w++) d.planes[k][w] = uint16_t(mem_chip16(m, p + 2 * uint32_t(w)));
+        }
         d.bplpt[k] = (p + 2 * uint32_t(words)) & 0x1FFFFE;
     }
     for (int k = planes; k < 6; k++) std::memset(d.planes[k], 0, sizeof(uint16_t) * size_t(words));
@@ -450,13 +460,26 @@ void denise_end_line(Machine* m) {
         k.runs = 0;
         return;
     }
-    int row = 2 * (d.line - FIRST_LINE);
+    int r = d.line - FIRST_LINE, row = 2 * r;
     const uint32_t* src = &d.linebuf[FIRST_X][0];
     size_t bytes = sizeof(uint32_t) * AMIGA_FRAME_W;
-    DeniseLineKey* slots = m->denise_cache.rows[d.line - FIRST_LINE];
+    DeniseCache& c = m->denise_cache;
+    DeniseLineKey* slots = c.rows[r];
     if (k.runs > 0) {
         finish_key(d, k);
-        bool same = d.lace ? same_key(k, slots[d.lof_toggle]) : same_key(k, slots[0]) && same_key(k, slots[1]);
+        if (c.laced[r] != d.lace) {
+            slots[0].runs = slots[1].runs = 0;
+            c.laced[r] = d.lace;
+        }
+        int s = d.lace ? d.lof_toggle : c.shown[r];
+        bool same = same_key(k, slots[s]);
+        if (!same && !d.lace && same_key(k, slots[s ^ 1])) {
+            // The picture before the shown one comes back.
+            std::memcpy(m->frame[row], c.pixels[r][s ^ 1], bytes);
+            std::memcpy(m->frame[row + 1], c.pixels[r][s ^ 1], bytes);
+            c.shown[r] = uint8_t(s ^ 1);
+            same = true;
+        }
         if (same) {
             // The rows hold this very picture. The line buffer is machine
             // state: after the frame's last line it must hold that line.
@@ -466,12 +489,12 @@ void denise_end_line(Machine* m) {
             return;
         }
         replay(m, d, k);
-        if (d.lace) {
-            store_key(slots[d.lof_toggle], k);
-        } else {
-            store_key(slots[0], k);
-            store_key(slots[1], k);
+        if (!d.lace) {
+            s ^= 1;
+            c.shown[r] = uint8_t(s);
+            std::memcpy(c.pixels[r][s], src, bytes);
         }
+        store_key(slots[s], k);
     } else {
         slots[0].runs = slots[1].runs = 0;
     }

@@ -73,7 +73,16 @@ struct DeniseLineKey {
 // frame buffer is replaced.
 struct DeniseCache {
     DeniseLineKey current;
+    // Per frame row: in interlaced frames the key of each field's line
+    // (slot = row parity); otherwise the row's two latest pictures, the
+    // one shown in slot `shown` and the one before it in the other, each
+    // with its pixels, so a program that switches between two pictures
+    // every frame (two copper lists, double buffering) gets its rows back
+    // instead of drawing them.
     DeniseLineKey rows[288][2];
+    uint32_t pixels[288][2][670];
+    uint8_t shown[288];
+    uint8_t laced[288];            // 1 when the row's slots are fields
     // Hold-and-modify's last colour, carried from one run of a line to the
     // next; set again at every line's window start, so never saved.
     uint32_t ham_hold;

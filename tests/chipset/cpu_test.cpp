@@ -3,6 +3,7 @@
 // before a new request is taken.
 #include "machine_fixture.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -91,6 +92,28 @@ TEST_F(CpuTest, RunningCpuKeepsPalFrames) {
         EXPECT_EQ(m->done, m->cycles);
     }
     EXPECT_GT(m->cpu.d[0], 3 * FRAME / 20);  // the loop ran all along
+}
+
+// Beam-wait loops are counted at once up to the chipset's next event; the
+// result must be what running every instruction gives. A hook table that is
+// not empty (with no hook in it) makes the adapter step one instruction at
+// a time, which is the reference.
+TEST_F(CpuTest, BeamWaitLoopsCountedAtOnceRunAsStepped) {
+    REQUIRE_CORE("beam_wait");
+    auto stepped = std::make_unique<Machine>();
+    std::memcpy(stepped.get(), m, sizeof(Machine));
+    stepped->hook_count = 1;
+    for (int n = 0; n < 6; n++) {
+        interp_init(m);
+        ASSERT_EQ(amiga_run_frame(m), 0) << m->fatal_msg;
+        interp_init(stepped.get());
+        ASSERT_EQ(amiga_run_frame(stepped.get()), 0) << stepped->fatal_msg;
+        ASSERT_EQ(m->cycles, stepped->cycles) << "frame " << n;
+        ASSERT_EQ(m->insns, stepped->insns) << "frame " << n;
+        ASSERT_EQ(std::memcmp(&m->cpu, &stepped->cpu, sizeof m->cpu), 0) << "frame " << n;
+    }
+    interp_init(m);
+    EXPECT_GE(m->cpu.d[6], 6u);  // the loops ended, again and again
 }
 
 }  // namespace
