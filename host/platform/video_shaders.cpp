@@ -24,22 +24,40 @@ const float hardBloomPix = -1.5;
 const float hardBloomScan = -2.0;
 const float bloomAmount = 0.15;
 
+// Linear to sRGB. Above 0.0031308 the curve 1.055 c^(1/2.4) - 0.055 is a
+// fitted quartic in c^(1/4): two square roots and four multiply-adds cost a
+// software rasteriser far less than pow's log and exp, and the fit stays
+// within 0.009 of an 8-bit level on [0.0031308, 1]. Light above 1 is
+// written as 1 either way.
 vec3 toSrgb(vec3 c) {
-    return mix(1.055 * pow(c, vec3(0.41666)) - 0.055, c * 12.92, lessThan(c, vec3(0.0031308)));
+    c = min(c, vec3(1.0));
+    vec3 q = sqrt(sqrt(c));
+    vec3 g = -0.064611225 + q * (0.196133214 + q * (1.12268967 + q * (-0.33551181 + q * 0.0813345985)));
+    return mix(g, c * 12.92, lessThan(c, vec3(0.0031308)));
 }
-
-ivec2 cellIndex;
-ivec2 lastTexel;
 
 // The source texels arrive boosted by brightBoost and converted from sRGB
 // to linear light by the presenter, once per texel rather than 31 times per
 // fragment here; each holds the square root of its light over SourceScale,
 // so a tap is its texel squared and the scale is applied once at the end.
-// The texel at an offset from the fragment's cell; outside the picture the
-// edge texels repeat.
-vec3 tap(int i, int j) {
-    vec3 t = texelFetch(Source, clamp(cellIndex + ivec2(i, j), ivec2(0), lastTexel), 0).rgb;
+// Outside the picture the edge texels repeat: the columns and rows are
+// clamped once each, not per tap (lo: columns -3..0 from the fragment's
+// cell, hi: 1..3).
+vec3 tap(int x, int y) {
+    vec3 t = texelFetch(Source, ivec2(x, y), 0).rgb;
     return t * t;
+}
+
+// Σ w_i tap(i, y) over columns -3..3 (weights lo: -3..0, hi: 1..3).
+vec3 row7(ivec4 colLo, ivec3 colHi, int y, vec4 lo, vec3 hi) {
+    return lo.x * tap(colLo.x, y) + lo.y * tap(colLo.y, y) + lo.z * tap(colLo.z, y) + lo.w * tap(colLo.w, y) +
+           hi.x * tap(colHi.x, y) + hi.y * tap(colHi.y, y) + hi.z * tap(colHi.z, y);
+}
+
+// Σ w_i tap(i, y) over columns -2..2 (weights lo: -2..1, hi: 2).
+vec3 row5(ivec4 colLo, ivec3 colHi, int y, vec4 lo, float hi) {
+    return lo.x * tap(colLo.y, y) + lo.y * tap(colLo.z, y) + lo.z * tap(colLo.w, y) + lo.w * tap(colHi.x, y) +
+           hi * tap(colHi.y, y);
 }
 
 // The weights 2^(k (d + i)^2) for i = -3..3 from two exp2 rather than one per
@@ -60,50 +78,43 @@ void main() {
 
     vec2 texel = pos * SourceSize;
     vec2 cell = floor(texel);
-    cellIndex = ivec2(cell);
-    lastTexel = ivec2(SourceSize) - 1;
+    ivec2 at = ivec2(cell), last = ivec2(SourceSize) - 1;
     vec2 d = 0.5 - (texel - cell);
 
-    // Each family's lo holds offsets -3..0, hi 1..3; px and by use -2..2,
-    // sy -1..1, bx -3..3.
-    vec4 pxl, bxl, syl, byl;
-    vec3 pxh, bxh, syh, byh;
-    gauss(d.x, hardPix, pxl, pxh);
+    // hardPix is twice hardBloomPix and hardScan four times hardBloomScan,
+    // so px = bx^2 and sy = by^4: two families of exp2 serve all four.
+    // bx: offsets -3..3 (bxl -3..0, bxh 1..3); by: -2..2 in byl.yzw, byh.xy.
+    vec4 bxl, byl;
+    vec3 bxh, byh;
     gauss(d.x, hardBloomPix, bxl, bxh);
-    gauss(d.y, hardScan, syl, syh);
     gauss(d.y, hardBloomScan, byl, byh);
-    vec4 pxa = vec4(pxl.yzw, pxh.x);
-    float px4 = pxh.y;
-    vec4 bxa = bxl;
-    vec3 bxb = bxh;
-    vec3 sy = vec3(syl.zw, syh.x);
-    vec4 bya = vec4(byl.yzw, byh.x);
-    float by4 = byh.y;
+    vec4 px = vec4(bxl.yzw, bxh.x); // offsets -2..1
+    px *= px;
+    float px2 = bxh.y * bxh.y;
+    vec3 sy = vec3(byl.zw, byh.x); // offsets -1..1
+    sy *= sy;
+    sy *= sy;
 
-    float s3 = pxa.y + pxa.z + pxa.w;
-    float s5 = pxa.x + s3 + px4;
-    float s7 = bxa.x + bxa.y + bxa.z + bxa.w + bxb.x + bxb.y + bxb.z;
+    // Each row filter divides by the sum of its weights; folded with the
+    // vertical weights into one weight per tap.
+    float s3 = px.y + px.z + px.w;
+    float s5 = px.x + s3 + px2;
+    float s7 = bxl.x + bxl.y + bxl.z + bxl.w + bxh.x + bxh.y + bxh.z;
+    float r3 = 1.0 / s3, r5 = 1.0 / s5, r7 = bloomAmount / s7;
+    vec3 scan = sy * vec3(r3, r5, r3);                      // H3, H5, H3 on rows -1..1
+    vec3 glow = vec3(byl.z, byl.w, byh.x) * r7;             // H7 on rows -1..1
+    vec2 glowEdge = bloomAmount * r5 * vec2(byl.y, byh.y);  // H5 on rows -2 and 2
+    vec4 p3 = vec4(0.0, px.yzw);                            // H3's columns -1..1 of -2..1
 
-    // Rows -2 and 2: five taps each.
-    vec3 a1 = tap(-2, -2), a2 = tap(-1, -2), a3 = tap(0, -2), a4 = tap(1, -2), a5 = tap(2, -2);
-    vec3 e1 = tap(-2, 2), e2 = tap(-1, 2), e3 = tap(0, 2), e4 = tap(1, 2), e5 = tap(2, 2);
-    vec3 h5a = (a1 * pxa.x + a2 * pxa.y + a3 * pxa.z + a4 * pxa.w + a5 * px4) / s5;
-    vec3 h5e = (e1 * pxa.x + e2 * pxa.y + e3 * pxa.z + e4 * pxa.w + e5 * px4) / s5;
+    ivec4 lo = clamp(at.x + ivec4(-3, -2, -1, 0), 0, last.x);
+    ivec3 hi = clamp(at.x + ivec3(1, 2, 3), 0, last.x);
+    ivec4 rowLo = clamp(at.y + ivec4(-2, -1, 0, 1), 0, last.y);
+    int row2 = clamp(at.y + 2, 0, last.y);
 
-    // Rows -1, 0 and 1: seven taps each.
-    vec3 b0 = tap(-3, -1), b1 = tap(-2, -1), b2 = tap(-1, -1), b3 = tap(0, -1), b4 = tap(1, -1), b5 = tap(2, -1), b6 = tap(3, -1);
-    vec3 c0 = tap(-3, 0), c1 = tap(-2, 0), c2 = tap(-1, 0), c3 = tap(0, 0), c4 = tap(1, 0), c5 = tap(2, 0), c6 = tap(3, 0);
-    vec3 d0 = tap(-3, 1), d1 = tap(-2, 1), d2 = tap(-1, 1), d3 = tap(0, 1), d4 = tap(1, 1), d5 = tap(2, 1), d6 = tap(3, 1);
-
-    vec3 h3b = (b2 * pxa.y + b3 * pxa.z + b4 * pxa.w) / s3;
-    vec3 h5c = (c1 * pxa.x + c2 * pxa.y + c3 * pxa.z + c4 * pxa.w + c5 * px4) / s5;
-    vec3 h3d = (d2 * pxa.y + d3 * pxa.z + d4 * pxa.w) / s3;
-    vec3 h7b = (b0 * bxa.x + b1 * bxa.y + b2 * bxa.z + b3 * bxa.w + b4 * bxb.x + b5 * bxb.y + b6 * bxb.z) / s7;
-    vec3 h7c = (c0 * bxa.x + c1 * bxa.y + c2 * bxa.z + c3 * bxa.w + c4 * bxb.x + c5 * bxb.y + c6 * bxb.z) / s7;
-    vec3 h7d = (d0 * bxa.x + d1 * bxa.y + d2 * bxa.z + d3 * bxa.w + d4 * bxb.x + d5 * bxb.y + d6 * bxb.z) / s7;
-
-    vec3 colour = h3b * sy.x + h5c * sy.y + h3d * sy.z;
-    colour += bloomAmount * (h5a * bya.x + h7b * bya.y + h7c * bya.z + h7d * bya.w + h5e * by4);
+    vec3 colour = row5(lo, hi, rowLo.x, glowEdge.x * px, glowEdge.x * px2) + row5(lo, hi, row2, glowEdge.y * px, glowEdge.y * px2);
+    colour += row7(lo, hi, rowLo.y, glow.x * bxl + scan.x * vec4(0.0, p3.xyz), glow.x * bxh + scan.x * vec3(p3.w, 0.0, 0.0));
+    colour += row7(lo, hi, rowLo.z, glow.y * bxl + scan.y * vec4(0.0, px.xyz), glow.y * bxh + scan.y * vec3(px.w, px2, 0.0));
+    colour += row7(lo, hi, rowLo.w, glow.z * bxl + scan.z * vec4(0.0, p3.xyz), glow.z * bxh + scan.z * vec3(p3.w, 0.0, 0.0));
 
     vec2 f = gl_FragCoord.xy * 1.000001;
     vec2 q = floor(vec2(f.x, f.y * 0.5));

@@ -241,8 +241,9 @@ TEST(Window, CrtPictureIsBrightCurvedAndMasked) {
         ASSERT_GT(side, 0);
         EXPECT_GT(side, mid);
         // Every 7th pixel each way against the look worked out in double
-        // precision: the GPU's single precision and the source's coding may
-        // move a level or two, rarely more.
+        // precision: the source's 8-bit coding moves a level at most, the
+        // GPU's single precision and the fitted sRGB curve (0.009 of a
+        // level) rarely one more; a wrong weight or tap shows as more.
         int far = 0, total = 0, worst = 0;
         for (int y = r.y; y < r.y + r.h; y += 7)
             for (int x = r.x; x < r.x + r.w; x += 7) {
@@ -255,7 +256,7 @@ TEST(Window, CrtPictureIsBrightCurvedAndMasked) {
                 total++;
             }
         EXPECT_LT(far * 200, total) << far << " of " << total << " pixels differ by more than 2 levels";
-        EXPECT_LE(worst, 16);
+        EXPECT_LE(worst, 3);
     };
     EXPECT_EQ(h.run(), 0);
     EXPECT_TRUE(checked);
