@@ -168,7 +168,7 @@ int interp_run(Machine* m, int max, uint64_t until) {
         // The first instruction is never tested, so a hook that declined
         // to act lets its instruction run.
         if (done > 0 && m->hook_count && hook_at(m, pc)) break;
-        sched_poll(m, prev, m->cycles);
+        sched_poll(m, m->cycles);
         prev = m->cycles;
         // An interrupt is taken (by the frame loop) only once it has been
         // pending across one whole instruction.

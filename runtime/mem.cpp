@@ -20,7 +20,7 @@ bool is_cia(uint32_t a) { return (a >> 16) == 0xBF; }
 // that strobes: COPJMP) can move the chipset's next event, so the CPU looks
 // again after it; other reads leave the event where the catch-up put it.
 void catch_up(Machine* m, bool changes) {
-    if (m->in_step) sched_access(m, m->cycles, amiga_now(m));
+    if (m->in_step) sched_access(m, amiga_now(m));
     else sched_catch_up(m, m->cycles);
     if (changes) m->next_event = 0;
 }

@@ -23,23 +23,18 @@ inline void sched_catch_up(Machine* m, uint64_t t) {
     if (m->paula.cck_rem >= 2) paula_sync(m);
 }
 
-// The CPU's catch-up before the instruction starting at t; prev is where
-// the chipset was last brought for the CPU (the previous instruction's
-// start or one of its register accesses). Until next_event nothing the CPU
-// could observe happens, and the units give the same result whether their
-// time comes in many steps or one, so the chipset may lag. When it is due,
-// it first catches up to prev and then to t, cutting time exactly where a
-// catch-up before every instruction would have cut it.
-inline void sched_poll(Machine* m, uint64_t prev, uint64_t t) {
+// The CPU's catch-up before the instruction starting at t. Until
+// next_event nothing the CPU could observe happens, and the units give the
+// same result whether their time comes in many steps or one, so the
+// chipset may lag and then catch up in one step.
+inline void sched_poll(Machine* m, uint64_t t) {
     if (t < m->next_event) return;
-    if (prev > m->done) sched_advance(m, prev);
     sched_advance(m, t);
 }
 
-// Brings the chipset up to the CPU for a register access inside the
-// instruction that started at `start`, at time `now`.
-inline void sched_access(Machine* m, uint64_t start, uint64_t now) {
-    if (start > m->done) sched_advance(m, start);
+// Brings the chipset up to the CPU for a register access at time `now`,
+// inside an instruction.
+inline void sched_access(Machine* m, uint64_t now) {
     if (now > m->done || !m->paula.line_begun) sched_advance(m, now);
 }
 

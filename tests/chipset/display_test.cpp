@@ -3,7 +3,11 @@
 // display window, pointer and modulo stepping, and interlaced frames.
 #include "display_fixture.h"
 
+#include <cstring>
+#include <memory>
 #include <string>
+
+#include "runtime/chipset/denise.h"
 
 namespace {
 
@@ -180,6 +184,34 @@ TEST_F(PlayfieldTest, InterlacedFramesAlternateRows) {
     EXPECT_EQ(m->frame[574][669], RED);
     EXPECT_EQ(m->frame[575][669], BLUE);
     EXPECT_EQ(m->denise.capture_phase, 0);
+}
+
+// Rows whose picture is the one shown or the one before it are not drawn
+// again but taken from the line cache; every frame must still be what a
+// machine drawing every line makes: two pictures in turn, one row that
+// changes for good, then interlaced frames.
+TEST_F(PlayfieldTest, PicturesThatComeBackMatchAFreshDrawing) {
+    screen(2);
+    for (uint32_t w = 0; w < 256 * 20; w++) {
+        words(PLANE + 2 * w, {0x0F0F});
+        words(PLANE + 0x4000 + 2 * w, {0x3333});
+    }
+    auto fresh = std::make_unique<Machine>();
+    for (int f = 0; f < 9; f++) {
+        pointer(0x0E0, PLANE);
+        pointer(0x0E4, PLANE + 0x4000);
+        colour(1, f % 2 ? 0xF00 : 0x0F0);
+        if (f == 4) words(PLANE + 40 * 100, {0xFFFF});
+        if (f == 6) reg(0x100, 0x2204);
+        std::memcpy(fresh.get(), m, sizeof(Machine));
+        denise_forget_lines(fresh.get());
+        run_frame();
+        Machine* cached = m;
+        m = fresh.get();
+        run_frame();
+        m = cached;
+        ASSERT_EQ(std::memcmp(m->frame, fresh->frame, sizeof m->frame), 0) << "frame " << f;
+    }
 }
 
 TEST_F(PlayfieldTest, WindowClipsThePicture) {

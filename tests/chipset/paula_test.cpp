@@ -309,7 +309,7 @@ TEST_F(PaulaTest, GatheredTimeFetchesOnTimeAndSettlesTheSame) {
     int restarts = 0;
     uint64_t gathered = 0;
     for (uint64_t t = 6; t < 3 * 142102; t += 6 + t % 7) {
-        sched_access(m, t, t);
+        sched_access(m, t);
         sched_catch_up(settled, t);
         ASSERT_EQ(m->paula.intreq, settled->paula.intreq) << "at cycle " << t;
         if (m->paula.intreq & INT_AUD0) restarts++;
