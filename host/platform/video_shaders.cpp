@@ -48,13 +48,13 @@ vec3 tap(int x, int y) {
     return t * t;
 }
 
-// Σ w_i tap(i, y) over columns -3..3 (weights lo: -3..0, hi: 1..3).
+// The sum of w_i tap(i, y) over columns -3..3 (weights lo: -3..0, hi: 1..3).
 vec3 row7(ivec4 colLo, ivec3 colHi, int y, vec4 lo, vec3 hi) {
     return lo.x * tap(colLo.x, y) + lo.y * tap(colLo.y, y) + lo.z * tap(colLo.z, y) + lo.w * tap(colLo.w, y) +
            hi.x * tap(colHi.x, y) + hi.y * tap(colHi.y, y) + hi.z * tap(colHi.z, y);
 }
 
-// Σ w_i tap(i, y) over columns -2..2 (weights lo: -2..1, hi: 2).
+// The sum of w_i tap(i, y) over columns -2..2 (weights lo: -2..1, hi: 2).
 vec3 row5(ivec4 colLo, ivec3 colHi, int y, vec4 lo, float hi) {
     return lo.x * tap(colLo.y, y) + lo.y * tap(colLo.z, y) + lo.z * tap(colLo.w, y) + lo.w * tap(colHi.x, y) +
            hi * tap(colHi.y, y);
