@@ -58,3 +58,15 @@ TEST(Pacing, SleepsToTheDeadlineAndRestartsWhenFarBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// GLSL sources are ASCII: a driver may refuse any other byte, even in a
+// comment, and the CRT look would then fall back to the plain picture.
+TEST(VideoShaders, TextIsAscii) {
+    const VideoShader& s = sdl_video_shaders[0];
+    ASSERT_GT(s.length, 0);
+    for (int i = 0; i < s.length; i++) ASSERT_LT(static_cast<unsigned char>(s.text[i]), 0x80) << "byte " << i;
+}
+
+}  // namespace
