@@ -155,7 +155,6 @@ int interp_run(Machine* m, int max, uint64_t until) {
     // Whatever native code or the host changed since the last slice is
     // looked at before the first instruction.
     m->next_event = 0;
-    uint64_t prev = m->done;  // where the chipset was last brought for the CPU
     uint32_t idle = 0;        // cycles of a branch to itself just run, else 0
     uint32_t poll_head = 1, poll_length = 0;  // the beam-wait loop last found
     for (int done = 0; done < max;) {
@@ -169,7 +168,6 @@ int interp_run(Machine* m, int max, uint64_t until) {
         // to act lets its instruction run.
         if (done > 0 && m->hook_count && hook_at(m, pc)) break;
         sched_poll(m, m->cycles);
-        prev = m->cycles;
         // An interrupt is taken (by the frame loop) only once it has been
         // pending across one whole instruction.
         int level = custom_ipl(m);
@@ -186,7 +184,6 @@ int interp_run(Machine* m, int max, uint64_t until) {
                 m->cycles += k * idle;
                 m->insns += k;
                 done += int(k);
-                prev = m->cycles - idle;
                 continue;
             }
         }
@@ -232,7 +229,6 @@ int interp_run(Machine* m, int max, uint64_t until) {
                     m->cycles = t;
                     m->insns += 4 * k;
                     done += int(4 * k);
-                    prev = t - 10;  // the last branch's start
                     idle = 0;
                     continue;
                 }
@@ -256,7 +252,6 @@ int interp_run(Machine* m, int max, uint64_t until) {
             m68k_run(int(left), &m->cycles, &m->insns);
             done += int(m->insns - before);
             cycles = m68k_last_cycles();
-            prev = m->cycles - uint64_t(cycles);
         } else {
             cycles = m68k_execute(1);
             m->insns++;
@@ -272,7 +267,6 @@ int interp_run(Machine* m, int max, uint64_t until) {
                    : 0;
     }
     // The frame loop brings the chipset on from here.
-    if (prev > m->done) sched_advance(m, prev);
     return c.stopped;
 }
 

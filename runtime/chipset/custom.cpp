@@ -82,16 +82,8 @@ uint32_t custom_read(Machine* m, uint32_t reg) {
     PaulaState& p = m->paula;
     switch (reg) {
     case DMACONR: return (p.dmacon & DMACON_WRITABLE) | (m->blit.blit_zero ? uint32_t(DMACON_BZERO) : 0u);
-    case VPOSR: {
-        uint32_t line, hpos;
-        beam(m, amiga_now(m), line, hpos);
-        return (m->denise.lof_toggle ? 0 : VPOSR_LOF) | (line >> 8 & 1);
-    }
-    case VHPOSR: {
-        uint32_t line, hpos;
-        beam(m, amiga_now(m), line, hpos);
-        return (line & 0xFF) << 8 | (hpos & 0xFF);
-    }
+    case VPOSR: return custom_read_beam(m) >> 16;
+    case VHPOSR: return custom_read_beam(m) & 0xFFFF;
     case JOY0DAT:
         if (game_def.joysticks > 1) return joy_encode(p.joy[0]);
         return uint32_t(p.mouse_y) << 8 | p.mouse_x;
