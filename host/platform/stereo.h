@@ -30,10 +30,11 @@ struct StereoOut {
     int primed;        // something was sent: a dry queue is now an underrun
 };
 
-// The device queue's bounds in frames: refilled with silence to one PAL
-// frame's worth when below the low mark, never left above three.
-constexpr uint32_t STEREO_QUEUE_LOW = 480;
-constexpr uint32_t STEREO_QUEUE_REFILL = 960;
+// The device queue's bounds in frames: refilled with silence to a frame and
+// a half when below one PAL frame's worth, so that one late frame does not
+// run it dry; never left above three.
+constexpr uint32_t STEREO_QUEUE_LOW = 960;
+constexpr uint32_t STEREO_QUEUE_REFILL = 1440;
 constexpr uint32_t STEREO_QUEUE_MAX = 2880;
 
 // Opens the default device (48 kHz, S16, stereo, no callback) and starts
