@@ -37,27 +37,26 @@ vec3 toSrgb(vec3 c) {
 }
 
 // The source texels arrive boosted by brightBoost and converted from sRGB
-// to linear light by the presenter, once per texel rather than 31 times per
+// to linear light by the presenter, once per texel rather than 26 times per
 // fragment here; each holds the square root of its light over SourceScale,
 // so a tap is its texel squared and the scale is applied once at the end.
 // Outside the picture the edge texels repeat: the columns and rows are
-// clamped once each, not per tap (lo: columns -3..0 from the fragment's
-// cell, hi: 1..3).
+// clamped once each, not per tap.
 vec3 tap(int x, int y) {
     vec3 t = texelFetch(Source, ivec2(x, y), 0).rgb;
     return t * t;
 }
 
-// The sum of w_i tap(i, y) over columns -3..3 (weights lo: -3..0, hi: 1..3).
-vec3 row7(ivec4 colLo, ivec3 colHi, int y, vec4 lo, vec3 hi) {
+// The sum of w_i tap(i, y) over columns -3..2 (cols and weights lo: -3..0,
+// hi: 1..2, in the fragment's reading order).
+vec3 row6(ivec4 colLo, ivec2 colHi, int y, vec4 lo, vec2 hi) {
     return lo.x * tap(colLo.x, y) + lo.y * tap(colLo.y, y) + lo.z * tap(colLo.z, y) + lo.w * tap(colLo.w, y) +
-           hi.x * tap(colHi.x, y) + hi.y * tap(colHi.y, y) + hi.z * tap(colHi.z, y);
+           hi.x * tap(colHi.x, y) + hi.y * tap(colHi.y, y);
 }
 
-// The sum of w_i tap(i, y) over columns -2..2 (weights lo: -2..1, hi: 2).
-vec3 row5(ivec4 colLo, ivec3 colHi, int y, vec4 lo, float hi) {
-    return lo.x * tap(colLo.y, y) + lo.y * tap(colLo.z, y) + lo.z * tap(colLo.w, y) + lo.w * tap(colHi.x, y) +
-           hi * tap(colHi.y, y);
+// The sum of w_i tap(i, y) over columns -2..1.
+vec3 row4(ivec4 colLo, ivec2 colHi, int y, vec4 w) {
+    return w.x * tap(colLo.y, y) + w.y * tap(colLo.z, y) + w.z * tap(colLo.w, y) + w.w * tap(colHi.x, y);
 }
 
 // The weights 2^(k (d + i)^2) for i = -3..3 from two exp2 rather than one per
@@ -81,12 +80,23 @@ void main() {
     ivec2 at = ivec2(cell), last = ivec2(SourceSize) - 1;
     vec2 d = 0.5 - (texel - cell);
 
+    // The weights are even in the distance, so a fragment right of its
+    // texel's centre reads its rows mirrored (column +k is at.x - k): the
+    // fragment then always sits left of centre, and the taps beyond it on
+    // the right weigh too little to show. Left out: column +3 of the three
+    // middle rows (distance 3 or more; with the glow's factors at most
+    // 1.2e-5 of a white texel's light, a tenth of a level next to black)
+    // and column +2 of rows -2 and 2 (distance 2 or more, 1.3e-6). The row
+    // filters still divide by the sums of all their weights.
+    int dir = d.x < 0.0 ? -1 : 1;
+    float dx = abs(d.x);
+
     // hardPix is twice hardBloomPix and hardScan four times hardBloomScan,
     // so px = bx^2 and sy = by^4: two families of exp2 serve all four.
     // bx: offsets -3..3 (bxl -3..0, bxh 1..3); by: -2..2 in byl.yzw, byh.xy.
     vec4 bxl, byl;
     vec3 bxh, byh;
-    gauss(d.x, hardBloomPix, bxl, bxh);
+    gauss(dx, hardBloomPix, bxl, bxh);
     gauss(d.y, hardBloomScan, byl, byh);
     vec4 px = vec4(bxl.yzw, bxh.x); // offsets -2..1
     px *= px;
@@ -106,15 +116,15 @@ void main() {
     vec2 glowEdge = bloomAmount * r5 * vec2(byl.y, byh.y);  // H5 on rows -2 and 2
     vec4 p3 = vec4(0.0, px.yzw);                            // H3's columns -1..1 of -2..1
 
-    ivec4 lo = clamp(at.x + ivec4(-3, -2, -1, 0), 0, last.x);
-    ivec3 hi = clamp(at.x + ivec3(1, 2, 3), 0, last.x);
+    ivec4 lo = clamp(at.x + dir * ivec4(-3, -2, -1, 0), 0, last.x);
+    ivec2 hi = clamp(at.x + dir * ivec2(1, 2), 0, last.x);
     ivec4 rowLo = clamp(at.y + ivec4(-2, -1, 0, 1), 0, last.y);
     int row2 = clamp(at.y + 2, 0, last.y);
 
-    vec3 colour = row5(lo, hi, rowLo.x, glowEdge.x * px, glowEdge.x * px2) + row5(lo, hi, row2, glowEdge.y * px, glowEdge.y * px2);
-    colour += row7(lo, hi, rowLo.y, glow.x * bxl + scan.x * vec4(0.0, p3.xyz), glow.x * bxh + scan.x * vec3(p3.w, 0.0, 0.0));
-    colour += row7(lo, hi, rowLo.z, glow.y * bxl + scan.y * vec4(0.0, px.xyz), glow.y * bxh + scan.y * vec3(px.w, px2, 0.0));
-    colour += row7(lo, hi, rowLo.w, glow.z * bxl + scan.z * vec4(0.0, p3.xyz), glow.z * bxh + scan.z * vec3(p3.w, 0.0, 0.0));
+    vec3 colour = row4(lo, hi, rowLo.x, glowEdge.x * px) + row4(lo, hi, row2, glowEdge.y * px);
+    colour += row6(lo, hi, rowLo.y, glow.x * bxl + scan.x * vec4(0.0, p3.xyz), glow.x * bxh.xy + scan.x * vec2(p3.w, 0.0));
+    colour += row6(lo, hi, rowLo.z, glow.y * bxl + scan.y * vec4(0.0, px.xyz), glow.y * bxh.xy + scan.y * vec2(px.w, px2));
+    colour += row6(lo, hi, rowLo.w, glow.z * bxl + scan.z * vec4(0.0, p3.xyz), glow.z * bxh.xy + scan.z * vec2(p3.w, 0.0));
 
     vec2 f = gl_FragCoord.xy * 1.000001;
     vec2 q = floor(vec2(f.x, f.y * 0.5));
