@@ -299,9 +299,9 @@ TEST_F(PaulaTest, GatheredTimeFetchesOnTimeAndSettlesTheSame) {
     Machine* settled = amiga_init(other.get());
     for (Machine* x : {m, settled}) {
         std::memcpy(x->chip + 0x1000, "\x40\xC0\x10\xF0", 4);
-        const uint32_t writes[][2] = {{AUD0LCH + AUD_LCL, 0x1000}, {AUD0LCH + AUD_LEN, 1}, {AUD0LCH + AUD_PER, 113},
-                                      {AUD0LCH + AUD_VOL, 64},     {AUD1LCH + AUD_LCL, 0x1002}, {AUD1LCH + AUD_LEN, 1},
-                                      {AUD1LCH + AUD_PER, 300},    {AUD1LCH + AUD_VOL, 30}};
+        const uint32_t a0 = AUD0LCH, a1 = AUD1LCH;
+        const uint32_t writes[][2] = {{a0 + AUD_LCL, 0x1000}, {a0 + AUD_LEN, 1}, {a0 + AUD_PER, 113}, {a0 + AUD_VOL, 64},
+                                      {a1 + AUD_LCL, 0x1002}, {a1 + AUD_LEN, 1}, {a1 + AUD_PER, 300}, {a1 + AUD_VOL, 30}};
         for (const auto& w : writes) custom_write(x, w[0], w[1], 0);
         custom_write(x, DMACON, DMACON_SETCLR | DMACON_DMAEN | DMACON_AUD0EN | DMACON_AUD1EN, 0);
         x->paula.intreq = 0;
