@@ -126,12 +126,39 @@ TEST_F(Push, TheQueueIsKeptShortAndRefilledWhenDry) {
     EXPECT_LE(sdl_stereo_queued(&out), STEREO_QUEUE_MAX);
     EXPECT_GT(p.trimmed, 0u);
     EXPECT_LE(p.trimmed, queued + 2000 - STEREO_QUEUE_MAX) << "no more than the excess";
-    // Played dry: one frame of silence first, so the next frame is not late.
+    // Played dry: silence first, so the next frame is not late.
     while (sdl_stereo_queued(&out)) SDL_Delay(5);
     m.paula.sample_count += 960;
     StereoPush r = sdl_stereo_push(&out, &m, 0);
     EXPECT_EQ(r.padded, STEREO_QUEUE_REFILL);
     EXPECT_EQ(r.sent, 960u);
+    played();
+}
+
+// Paused, the device keeps what is queued. A queue under one frame (960
+// stereo frames, 20 ms) is padded to a frame and a half before the new
+// frames, so that one late frame cannot run it dry; one at a frame is not.
+TEST_F(Push, AQueueUnderOneFrameIsPaddedToAFrameAndAHalf) {
+    SDL_PauseAudioDevice(out.device, 1);
+    Machine& m = fresh();
+    const struct {
+        uint32_t queued, padded;
+    } cases[] = {{959, 481}, {960, 0}, {200, 1240}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queued);
+        SDL_ClearQueuedAudio(out.device);
+        out.primed = 0;
+        m.paula.sample_count += c.queued;
+        sdl_stereo_push(&out, &m, 0);
+        ASSERT_EQ(sdl_stereo_queued(&out), c.queued);
+        m.paula.sample_count += 100;
+        StereoPush p = sdl_stereo_push(&out, &m, 0);
+        EXPECT_EQ(p.padded, c.padded);
+        EXPECT_EQ(p.sent, 100u);
+        EXPECT_EQ(sdl_stereo_queued(&out), c.queued + c.padded + 100);
+    }
+    SDL_ClearQueuedAudio(out.device);
+    SDL_PauseAudioDevice(out.device, 0);
     played();
 }
 
