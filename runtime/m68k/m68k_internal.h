@@ -165,6 +165,14 @@ template <int SZ> inline void logic_flags(uint32_t res) {
 template <int SZ> using UT = std::conditional_t<SZ == 1, uint8_t, std::conditional_t<SZ == 2, uint16_t, uint32_t>>;
 template <int SZ> using ST = std::make_signed_t<UT<SZ>>;
 
+// C and V as the arithmetic found them, N and Z from its result r.
+template <int SZ> inline void put_cvnz(CpuState& cpu, bool c, bool v, UT<SZ> r) {
+  put_flag(cpu.c, c);
+  put_flag(cpu.v, v);
+  put_flag(cpu.n, (ST<SZ>)r < 0);
+  put_flag(cpu.z, r == 0);
+}
+
 // d + s (+ x for the X forms) with all five flags; the X forms only clear Z.
 template <int SZ, bool XFORM = false> inline uint32_t do_add(uint32_t s, uint32_t d, uint32_t x = 0) {
   CpuState& cpu = *R;
@@ -172,11 +180,8 @@ template <int SZ, bool XFORM = false> inline uint32_t do_add(uint32_t s, uint32_
     UT<SZ> r;
     ST<SZ> sr;
     bool c = __builtin_add_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-    put_flag(cpu.c, c);
     put_flag(cpu.x, c);
-    put_flag(cpu.v, __builtin_add_overflow((ST<SZ>)d, (ST<SZ>)s, &sr));
-    put_flag(cpu.n, (ST<SZ>)r < 0);
-    put_flag(cpu.z, r == 0);
+    put_cvnz<SZ>(cpu, c, __builtin_add_overflow((ST<SZ>)d, (ST<SZ>)s, &sr), r);
     return r;
   } else {
     uint32_t res = (d + s + x) & MASK<SZ>;
@@ -194,11 +199,8 @@ template <int SZ, bool XFORM = false> inline uint32_t do_sub(uint32_t s, uint32_
     UT<SZ> r;
     ST<SZ> sr;
     bool c = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
-    put_flag(cpu.c, c);
     put_flag(cpu.x, c);
-    put_flag(cpu.v, __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr));
-    put_flag(cpu.n, (ST<SZ>)r < 0);
-    put_flag(cpu.z, r == 0);
+    put_cvnz<SZ>(cpu, c, __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr), r);
     return r;
   } else {
     uint32_t res = (d - s - x) & MASK<SZ>;
@@ -213,10 +215,8 @@ template <int SZ> inline void do_cmp(uint32_t s, uint32_t d) {
   CpuState& cpu = *R;
   UT<SZ> r;
   ST<SZ> sr;
-  put_flag(cpu.c, __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r));
-  put_flag(cpu.v, __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr));
-  put_flag(cpu.n, (ST<SZ>)r < 0);
-  put_flag(cpu.z, r == 0);
+  bool c = __builtin_sub_overflow((UT<SZ>)d, (UT<SZ>)s, &r);
+  put_cvnz<SZ>(cpu, c, __builtin_sub_overflow((ST<SZ>)d, (ST<SZ>)s, &sr), r);
 }
 
 inline uint32_t get_ccr() { return R->x << 4 | R->n << 3 | R->z << 2 | R->v << 1 | R->c; }

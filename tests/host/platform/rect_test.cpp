@@ -57,10 +57,6 @@ TEST(Pacing, SleepsToTheDeadlineAndRestartsWhenFarBehind) {
     EXPECT_EQ(p.next, 1000000000 + PACING_RESTART_NS + 20031887);
 }
 
-}  // namespace
-
-namespace {
-
 // GLSL sources are ASCII: a driver may refuse any other byte, even in a
 // comment, and the CRT look would then fall back to the plain picture.
 TEST(VideoShaders, TextIsAscii) {

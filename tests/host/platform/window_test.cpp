@@ -242,8 +242,9 @@ TEST(Window, CrtPictureIsBrightCurvedAndMasked) {
         EXPECT_GT(side, mid);
         // Every 7th pixel each way against the look worked out in double
         // precision: the source's 8-bit coding moves a level at most, the
-        // GPU's single precision and the fitted sRGB curve (0.009 of a
-        // level) rarely one more; a wrong weight or tap shows as more.
+        // GPU's single precision, the fitted sRGB curve (0.009 of a level)
+        // and the far taps left out (a tenth) rarely one more; a wrong
+        // weight or tap shows as more.
         int far = 0, total = 0, worst = 0;
         for (int y = r.y; y < r.y + r.h; y += 7)
             for (int x = r.x; x < r.x + r.w; x += 7) {
