@@ -12,7 +12,7 @@ TEST(VideoRect, ScalingRules) {
     struct Case {
         const char* what;
         int scale_setting, forced, W, H;
-        VideoRect want;
+        struct { int x, y, w, h; } want; // the picture's place in the window
     } cases[] = {
         {"integer at 3x", 0, 0, 960, 768, {0, 0, 960, 768}},
         {"integer, a larger window keeps 3x centred", 0, 0, 1000, 800, {20, 16, 960, 768}},
