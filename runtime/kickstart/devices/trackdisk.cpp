@@ -45,6 +45,7 @@ void write(Machine* m, uint32_t io, MachineRole& role, uint32_t offset, uint32_t
     uint32_t src = hle_r32(m, io + 40);
     for (uint32_t i = 0; i < length; i++) role.writable[offset + i] = uint8_t(hle_r8(m, src + i));
     role.dirty = 1;
+    role.writes++;
     m->access_count++;
     hle_w32(m, io + 32, length);
 }

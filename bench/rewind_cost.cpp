@@ -1,0 +1,97 @@
+// What rewind costs on a real disk: each frame's capture (CPU time,
+// median, 99th percentile and worst), the bytes a frame's difference keeps
+// and so what 60 seconds hold, and the time of one step back. Boots the
+// disk in this process as the headless host does, optionally driven by an
+// input script (the sample's play script gives it moving pictures).
+//   rewind_cost FRAMES DISK.adf [SCRIPT]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+#include "runtime/amiga.h"
+#include "runtime/boot.h"
+#include "runtime/rewind.h"
+#include "runtime/run.h"
+#include "runtime/script.h"
+
+namespace {
+
+double cpu_ms() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+std::string slurp(const char* path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+double at(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: rewind_cost FRAMES DISK.adf [SCRIPT]\n");
+        return 2;
+    }
+    int frames = std::atoi(argv[1]);
+    std::string image = slurp(argv[2]), script = argc > 3 ? slurp(argv[3]) : "";
+    if (image.size() != AMIGA_DISK_SIZE) {
+        std::fprintf(stderr, "%s is not an 880 KB image\n", argv[2]);
+        return 2;
+    }
+    static Machine m;
+    amiga_init(&m);
+    amiga_attach(&m, 0, reinterpret_cast<uint8_t*>(image.data()), 0);
+    for (int d = 0; d < 4; d++) amiga_insert(&m, d, d == 0 ? 0 : -1);
+    if (amiga_boot(&m) != 0) {
+        std::fprintf(stderr, "boot: %s\n", m.fatal_msg);
+        return 1;
+    }
+    static ScriptState s;
+    if (!script.empty()) script_init(&s, script.c_str());
+    static RewindRing ring;
+    rewind_configure(&ring, uint32_t(frames), size_t(1) << 40);
+    std::vector<double> capture;
+    for (int f = 0; f < frames; f++) {
+        if (!script.empty()) {
+            int a;
+            while ((a = script_tick(&s, &m)) != SCRIPT_RUN_FRAME && a < SCRIPT_ENDED) {}
+        }
+        amiga_run_frame(&m);
+        if (m.fatal) {
+            std::fprintf(stderr, "frame %d: %s\n", f, m.fatal_msg);
+            return 1;
+        }
+        double t0 = cpu_ms();
+        rewind_capture(&ring, &m);
+        capture.push_back(cpu_ms() - t0);
+    }
+    double per_frame = double(ring.bytes) / double(std::max<uint32_t>(1, rewind_depth(&ring)));
+    std::vector<double> step;
+    for (int i = 0; i < 200 && rewind_depth(&ring) > 0; i++) {
+        double t0 = cpu_ms();
+        if (const char* e = rewind_step(&ring, &m)) {
+            std::fprintf(stderr, "step: %s\n", e);
+            return 1;
+        }
+        step.push_back(cpu_ms() - t0);
+    }
+    std::printf("%-28s capture ms median %.3f p99 %.3f max %.3f | %.0f bytes a frame, 60 s = %.1f MB | step back "
+                "median %.3f max %.3f ms\n",
+                argv[2], at(capture, 0.5), at(capture, 0.99), at(capture, 1.0), per_frame, per_frame * 3000 / 1e6,
+                at(step, 0.5), at(step, 1.0));
+    return 0;
+}
