@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/config/settings.h"
 #include "host/menu/menu_draw.h"
 
 namespace {
@@ -212,10 +213,27 @@ void menu_page_settings(MenuState* s) {
     for (size_t i = 0; i < s->settings.size(); i++) {
         const OptionRow& o = s->settings[i];
         menu_heading(o.label.c_str());
-        int chosen;
-        if (menu_choices(o.type == "bool" ? bools : o.choices, o.value, o.id.c_str(), &chosen)) {
-            menu_choose(s, "setting", int(i), chosen);
-            return;
+        if (o.type == "level") {
+            // Heard while dragging; stored once, when let go.
+            ImGui::PushID(o.id.c_str());
+            ImGui::SetNextItemWidth(dp(280));
+            int level = o.value;
+            if (ImGui::SliderInt("##level", &level, 0, 100, "%d%%", ImGuiSliderFlags_AlwaysClamp)) {
+                s->settings[i].value = level;
+                sdl_setting_override(int(i), level);
+            }
+            bool done = ImGui::IsItemDeactivatedAfterEdit();
+            ImGui::PopID();
+            if (done) {
+                menu_choose(s, "setting", int(i), level);
+                return;
+            }
+        } else {
+            int chosen;
+            if (menu_choices(o.type == "bool" ? bools : o.choices, o.value, o.id.c_str(), &chosen)) {
+                menu_choose(s, "setting", int(i), chosen);
+                return;
+            }
         }
         if (!o.hint.empty()) menu_hint(o.hint.c_str());
     }
