@@ -48,6 +48,7 @@ uint32_t frame_start;
 std::atomic<bool> started{false}, finished{false};
 uint32_t frames_done;
 uint64_t presented, levels[5], dry, pushes, padded, trimmed, queue_max, queue_min = ~0ull;
+std::vector<double> present_ms, work_ms;
 
 std::string loadavg() {
     std::ifstream f("/proc/loadavg");
@@ -86,6 +87,8 @@ void soak_probe() {
     sdl_window_probe.after_draw = [](WindowLoop* w, void*) {
         if (!started || finished) return;
         presented += w->presented;
+        if (w->presented) present_ms.push_back(double(w->present_ns) / 1e6);
+        work_ms.push_back(double(w->work_ns) / 1e6);
         levels[w->skip.level]++;
         pushes++;
         padded += w->push.padded;
@@ -108,6 +111,8 @@ void soak_report() {
     std::printf("skip level share: 1 %.1f%%, 2 %.1f%%, 3 %.1f%%, 4 %.1f%%\n", 100.0 * double(levels[1]) / double(pushes),
                 100.0 * double(levels[2]) / double(pushes), 100.0 * double(levels[3]) / double(pushes),
                 100.0 * double(levels[4]) / double(pushes));
+    std::printf("present ms: median %.1f, p90 %.1f, max %.1f; work before it ms: median %.2f, p90 %.2f\n",
+                pct(present_ms, 0.5), pct(present_ms, 0.9), pct(present_ms, 1), pct(work_ms, 0.5), pct(work_ms, 0.9));
     std::printf("sound: %llu underruns (queue empty before a push) in %llu pushes; queue min %.1f ms, max %.1f ms; "
                 "padded %.1f ms, trimmed %.1f ms in all\n",
                 (unsigned long long)dry, (unsigned long long)pushes, double(queue_min) / 48.0,

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/config/bindings.h"
 #include "host/config/settings.h"
 #include "host/menu/menu_draw.h"
 
@@ -27,6 +28,18 @@ void underlined(const char* text) {
 void gap() { ImGui::Dummy(ImVec2(1, dp(4))); }
 
 } // namespace
+
+// The first key bound to fast forward (held), or a word when none is.
+static std::string fast_key() {
+    for (int i = 0; i < sdl_bindings_count(); i++) {
+        const BindPair* b = sdl_bindings_get(i);
+        if (b->command != sdl_command_fast()) continue;
+        char name[64];
+        sdl_bindings_name(b->key, name, sizeof name);
+        return name;
+    }
+    return "Fast forward";
+}
 
 void menu_page_about(MenuState* s) {
     menu_text(("This is your own copy of " + s->title + ", running natively.").c_str());
@@ -75,6 +88,8 @@ void menu_page_about(MenuState* s) {
                                   "controller works the joystick in port 1."
                                 : "The bound keys and controllers work the joystick in port 2.", kw);
     if (s->controls) key_row("Commands", "The Controls page binds keys to the game's commands.", kw);
+    key_row(fast_key().c_str(), "Fast forward while held, at the speed the Settings page gives. The Controls page "
+                                "also binds a fast-forward toggle and mute.", kw);
 }
 
 void menu_page_disks(MenuState* s) {

@@ -17,8 +17,8 @@ constexpr uint64_t SKIP_ROOM_PERCENT = 80;
 // ... for this many presents in a row before it is taken.
 constexpr int SKIP_ROOMY_PRESENTS = 25;
 // The first presents (the shaders' first use, the window settling) say
-// nothing about the steady cost.
-constexpr int SKIP_MIN_PRESENTS = 5;
+// nothing about the steady cost: the window fills first.
+constexpr int SKIP_MIN_PRESENTS = SKIP_WINDOW;
 
 void sdl_skip_start(FrameSkip* s, int enabled) {
     *s = {};

@@ -54,7 +54,7 @@ TEST(FrameSkip, LevelFollowsThePresentsCost) {
             EXPECT_EQ(int(next - at), c.level) << c.name << " " << tail;
         EXPECT_EQ(r.notes, c.level > 1 ? 1 : 0) << c.name;
         // The first presents, which include the shaders' first use, decide nothing.
-        EXPECT_EQ(r.presents.substr(0, 4), "PPPP") << c.name;
+        EXPECT_EQ(r.presents.substr(0, 8), "PPPPPPPP") << c.name;
     }
 }
 
