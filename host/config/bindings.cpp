@@ -40,11 +40,15 @@ static const BindPair bind_defaults[] = {
 
 int sdl_commands_first() { return game_def.joysticks ? 0 : CMD_GAME; }
 int sdl_command_fast() { return CMD_GAME + int(game_def.command_count); }
-int sdl_commands_end() { return sdl_command_fast() + 1; }
+int sdl_command_fast_toggle() { return sdl_command_fast() + 1; }
+int sdl_command_mute() { return sdl_command_fast() + 2; }
+int sdl_commands_end() { return sdl_command_fast() + 3; }
 
 const char* sdl_command_label(int c) {
     if (c >= 0 && c < CMD_GAME) return bind_labels[c];
     if (c == sdl_command_fast()) return "Fast forward (hold)";
+    if (c == sdl_command_fast_toggle()) return "Fast forward (toggle)";
+    if (c == sdl_command_mute()) return "Mute (toggle)";
     if (c >= CMD_GAME && c < sdl_command_fast()) return game_def.command_table[c - CMD_GAME].label;
     return "";
 }
@@ -52,6 +56,8 @@ const char* sdl_command_label(int c) {
 const char* sdl_command_id(int c) {
     if (c >= 0 && c < CMD_GAME) return bind_ids[c];
     if (c == sdl_command_fast()) return "fast_forward";
+    if (c == sdl_command_fast_toggle()) return "fast_forward_toggle";
+    if (c == sdl_command_mute()) return "mute";
     if (c >= CMD_GAME && c < sdl_command_fast()) return game_def.command_table[c - CMD_GAME].name;
     return nullptr;
 }
@@ -257,10 +263,12 @@ static int command_of_key(int key) {
     return at < 0 ? -1 : bind_table[at].command;
 }
 
+int sdl_bindings_command(int scancode) { return scancode >= 1 && scancode < BIND_PAD ? command_of_key(scancode) : -1; }
+
 int sdl_bindings_key(int scancode, int down) {
     if (scancode < 1 || scancode >= BIND_PAD) return 0;
     int c = command_of_key(scancode);
-    if (c < 0 || (c >= CMD_GAME && c != sdl_command_fast())) return 0;
+    if (c < 0 || (c >= CMD_GAME && c < sdl_command_fast())) return 0;
     bind_held[scancode] = down ? 1 : 0;
     return 1;
 }

@@ -1,6 +1,6 @@
 // The settings file settings.ini: a flat list of key=value lines, parsed
 // into a fixed table in file order, rewritten whole after each change; and
-// the host's five setting rows read from it.
+// the host's setting rows read from it.
 #include "host/config/settings.h"
 
 #include <cerrno>
@@ -18,6 +18,9 @@ char settings_path[1280];
 
 static const char* const scale_choices[] = {"integer", "float", nullptr};
 static const char* const stereo_choices[] = {"original", "modern", nullptr};
+static const char* const skip_choices[] = {"off", "auto", nullptr};
+static const char* const fast_choices[] = {"2x", "4x", "8x", "as fast as possible", nullptr};
+const int sdl_fast_speeds[4] = {2, 4, 8, 0};
 
 const GameSetting sdl_settings[SETTING_COUNT] = {
     {"mouse_capture", "Capture the mouse",
@@ -39,6 +42,16 @@ const GameSetting sdl_settings[SETTING_COUNT] = {
      "each side also hears the other's sound, softer and a fraction of a millisecond later, as from two "
      "speakers.",
      1, 1, stereo_choices},
+    {"frame_skip", "Frame skip",
+     "auto: when drawing the picture takes longer than the computer has for it (the CRT look on a slow "
+     "computer), only every 2nd, 3rd or 4th frame is shown; the game keeps its speed and its sound. off: every "
+     "frame is shown, and the game slows down when the picture cannot keep up.",
+     1, 1, skip_choices},
+    {"fast_forward_speed", "Fast forward speed",
+     "How fast the game runs while the fast-forward key is held or toggled. Sound plays at 2x, sped up; at "
+     "higher speeds it is muted.",
+     1, 1, fast_choices},
+    {"volume", "Volume", "The game's sound, 0-100%.", 2, 100, nullptr},
 };
 
 static int sdl_setting_values[SETTING_COUNT];
@@ -172,9 +185,22 @@ int sdl_settings_save() {
 
 static const char* const* row_values(const GameSetting* row) { return row->kind == 0 ? bools : row->choices; }
 
+// A level's text: 1 to 3 digits, 0-100; -1 for anything else.
+static int level_of(const char* v) {
+    int n = 0, digits = 0;
+    for (; *v >= '0' && *v <= '9' && digits < 4; v++, digits++) n = n * 10 + (*v - '0');
+    return *v || digits == 0 || digits > 3 || n > 100 ? -1 : n;
+}
+
 uint32_t sdl_settings_read(const GameSetting* row, const char* key) {
     const char* value = sdl_settings_get(key);
     if (!value) return row->default_index;
+    if (row->kind == 2) {
+        int n = level_of(value);
+        if (n >= 0) return uint32_t(n);
+        std::fprintf(stderr, "settings.ini: ignoring %s=%s\n", key, value);
+        return row->default_index;
+    }
     const char* const* values = row_values(row);
     for (uint32_t i = 0; values && values[i]; i++)
         if (!std::strcmp(values[i], value)) return i;
@@ -229,14 +255,20 @@ void sdl_settings_choose(Machine* m, SdlHackSet set_hack, int is_hack, int row, 
     const char* const* values = row_values(setting);
     int count = 0;
     while (values && values[count]) count++;
-    if (choice < 0 || choice >= count) return;
+    char level[8];
+    if (setting->kind == 2) {
+        if (choice < 0 || choice > 100) return;
+        std::snprintf(level, sizeof level, "%d", choice);
+    } else if (choice < 0 || choice >= count) {
+        return;
+    }
     if (is_hack) {
         if (!set_hack || set_hack(m, uint32_t(row), uint32_t(choice)) != 0) return;
     } else {
         sdl_setting_values[row] = choice;
         if (row == SETTING_SCALE) sdl_scale_n = 0;
     }
-    if (sdl_settings_set(key, values[choice])) sdl_settings_save();
+    if (sdl_settings_set(key, setting->kind == 2 ? level : values[choice])) sdl_settings_save();
 }
 
 void sdl_scale_force(int n) { sdl_scale_n = n; }

@@ -190,8 +190,9 @@ static int emulate_frame(WindowLoop* w) {
     return -1;
 }
 
-// Step 4: the frames of this iteration: one, or while fast-forward is held
-// as many as fit before the deadline, without their sound.
+// Step 4: the frames of this iteration: one, or while fast-forward is on
+// the speed's number (2, 4 or 8) or as many as fit before the deadline.
+// The sound plays at 1x and, sped up, at 2x; above that it is skipped.
 static int run_frames(WindowLoop* w) {
     w->frames_run = 0;
     w->push = {};
@@ -199,30 +200,86 @@ static int run_frames(WindowLoop* w) {
         w->acc_x = w->acc_y = 0;
         return -1;
     }
-    w->fast = sdl_bindings_fast();
+    w->fast = sdl_bindings_fast() || w->fast_toggled;
+    int choice = sdl_setting(SETTING_FAST_SPEED);
+    w->speed = !w->fast ? 1 : choice >= 0 && choice < 4 ? sdl_fast_speeds[choice] : 4;
     do {
         int r = emulate_frame(w);
         w->frames_run++;
         if (r != -1) return r;
-    } while (w->fast && sdl_pacing_now() < w->pacing.next);
-    if (w->fast)
+    } while (w->speed == 0 ? sdl_pacing_now() < w->pacing.next : w->frames_run < uint32_t(w->speed));
+    w->audio.volume = sdl_setting(SETTING_VOLUME);
+    if (w->speed == 1 || w->speed == 2) {
+        // Before a present the queue must outlast it: the next push comes
+        // after it. Between the frames whose presents are skipped it need
+        // not be topped up.
+        StereoMarks marks = w->skip.level > 1 ? sdl_stereo_marks(sdl_skip_present_worst(&w->skip)) : STEREO_MARKS;
+        marks.pad = w->skip.level == 1 || w->skip.phase == 0;
+        w->push = sdl_stereo_push(&w->audio, &machine, sdl_setting(SETTING_STEREO) == 1, marks, w->speed);
+    } else {
         sdl_stereo_skip(&w->audio, &machine);
-    else
-        w->push = sdl_stereo_push(&w->audio, &machine, sdl_setting(SETTING_STEREO) == 1);
+    }
     return -1;
 }
 
+// The first time frames are skipped in a run, the user learns why.
+static void skip_note(const FrameSkip* s) {
+    static const char* const nth[] = {"", "", "2nd", "3rd", "4th"};
+    char text[120];
+    std::snprintf(text, sizeof text, "%s is slow on this computer: showing every %s frame",
+                  sdl_setting(SETTING_CRT) == 1 && sdl_video_crt_ready() ? "The CRT look" : "Drawing the picture",
+                  nth[s->level <= SKIP_MAX_LEVEL ? s->level : SKIP_MAX_LEVEL]);
+    sdl_log(text);
+    sdl_menu_notify(text, 0);
+}
+
+// The fast-forward indicator's text and place, for the menu to draw.
+static void speed_indicator(WindowLoop* w) {
+    VideoRect r;
+    if (!w->fast || w->frames_run == 0 || sdl_video_rect(w->window, &r) < 0) {
+        sdl_menu_speed(nullptr, 0, 0);
+        return;
+    }
+    char text[16];
+    if (w->speed == 0)
+        std::snprintf(text, sizeof text, "max");
+    else
+        std::snprintf(text, sizeof text, "%dx", w->speed);
+    sdl_menu_speed(text, r.x, r.y + r.h);
+}
+
+// Step 5: the picture, unless frame skip leaves it out, then the sleep to
+// the next deadline.
 static void draw_and_pace(WindowLoop* w) {
+    bool ran = w->frames_run > 0, unpaced = w->fast && w->speed == 0;
+    int skipping = sdl_setting(SETTING_FRAME_SKIP) == 1;
+    if (skipping != w->skip.enabled) {
+        int engaged = w->skip.engaged;
+        sdl_skip_start(&w->skip, skipping);
+        w->skip.engaged = engaged;
+    }
+    // Only frames the machine ran at its own pace are skipped: a paused game
+    // has the whole period for its picture.
+    w->presented = !ran || unpaced || sdl_skip_present(&w->skip);
     uint64_t t0 = sdl_pacing_now();
-    sdl_video_draw(w->window, &machine);
-    if (sdl_window_probe.after_picture) sdl_window_probe.after_picture(w, sdl_window_probe.user);
+    if (w->presented) {
+        sdl_video_draw(w->window, &machine);
+        if (sdl_window_probe.after_picture) sdl_window_probe.after_picture(w, sdl_window_probe.user);
+    }
     sdl_pacing_advance(&w->pacing);
-    sdl_menu_render(w->window);
+    if (w->presented) {
+        speed_indicator(w);
+        sdl_menu_render(w->window);
+    }
     if (sdl_window_probe.after_draw) sdl_window_probe.after_draw(w, sdl_window_probe.user);
-    SDL_GL_SwapWindow(w->window);
+    if (w->presented) {
+        SDL_GL_SwapWindow(w->window);
+        if (sdl_window_probe.after_swap) sdl_window_probe.after_swap(w, sdl_window_probe.user);
+    }
     uint64_t t1 = sdl_pacing_now();
-    w->present_ns = t1 - t0;
-    if (w->fast) {
+    w->present_ns = w->presented ? t1 - t0 : 0;
+    if (ran && !unpaced && sdl_skip_record(&w->skip, w->work_ns, w->presented, w->present_ns)) skip_note(&w->skip);
+    if (unpaced) {
         // Unpaced: the next iteration starts now and draws one picture per
         // host frame while the frames in between run back to back.
         w->pacing.next = t1 + PACING_FRAME_NS;
@@ -233,6 +290,7 @@ static void draw_and_pace(WindowLoop* w) {
 }
 
 static int window_iteration(WindowLoop* w) {
+    uint64_t start = sdl_pacing_now();
     if (sdl_window_probe.before_events) sdl_window_probe.before_events(w, sdl_window_probe.user);
     w->offered = w->replaced = 0;
     SDL_Event e;
@@ -242,7 +300,9 @@ static int window_iteration(WindowLoop* w) {
     if (sdl_window_probe.before_frame) sdl_window_probe.before_frame(w, sdl_window_probe.user);
     uint64_t t0 = sdl_pacing_now();
     int r = run_frames(w);
-    w->emulate_ns = sdl_pacing_now() - t0;
+    uint64_t t1 = sdl_pacing_now();
+    w->emulate_ns = t1 - t0;
+    w->work_ns = t1 - start;
     if (sdl_window_probe.after_frame) sdl_window_probe.after_frame(w, sdl_window_probe.user);
     if (r != -1) return r;
     draw_and_pace(w);
@@ -349,6 +409,7 @@ int sdl_window(const RunOptions* options, int image_count, char** images) {
         }
         if (status == -1) {
             sdl_menu_refresh(sdl_booted);
+            sdl_skip_start(&w->skip, sdl_setting(SETTING_FRAME_SKIP) == 1);
             sdl_pacing_start(&w->pacing);
             while ((status = window_iteration(w)) == -1) {
             }

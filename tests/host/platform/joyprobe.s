@@ -6,9 +6,10 @@
 | Display: one low-resolution bitplane, 320 x 256 from line 0x2C, whose
 | bytes vary along each line and from line to line so that every pixel of
 | a scaled picture can be checked; the copper changes both colours every
-| 16 lines. Sprite 0 is a still 4 x 8 pointer near the lower right, for
-| games whose definition names it as their pointer. Sound: channel 0 (left) plays a square wave, channel 1 (right)
-| a slower one at a lower volume.
+| 16 lines; while fire is held the first band is all red. Sprite 0 is a
+| still 4 x 8 pointer near the lower right, for games whose definition
+| names it as their pointer. Sound: channel 0 (left) plays a square wave,
+| channel 1 (right) a slower one at a lower volume.
 |
 | Records: a block in the program's BSS starting with the magic long
 | "JOYP", then the count of frames recorded (long), then 256 entries of
@@ -157,6 +158,16 @@ frame_loop:
     clr.b   (%a0)+
     move.w  0x0a(%a5),(%a0)+        | JOY0DAT
     addq.l  #1,4(%a4)
+| Fire held: the first band's two colours in the copper list turn red, so
+| the picture of this very frame shows the reaction.
+    move.w  #0x000,%d1
+    move.w  #0xfff,%d2
+    btst    #7,0xbfe001
+    bne.s   6f
+    move.w  #0xf00,%d1
+    move.w  %d1,%d2
+6:  move.w  %d1,78(%a3)             | band 0: COLOR00's value
+    move.w  %d2,82(%a3)             | COLOR01's
     bra.s   frame_loop
 
 fail:
