@@ -42,13 +42,15 @@ int sdl_commands_first() { return game_def.joysticks ? 0 : CMD_GAME; }
 int sdl_command_fast() { return CMD_GAME + int(game_def.command_count); }
 int sdl_command_fast_toggle() { return sdl_command_fast() + 1; }
 int sdl_command_mute() { return sdl_command_fast() + 2; }
-int sdl_commands_end() { return sdl_command_fast() + 3; }
+int sdl_command_rewind() { return sdl_command_fast() + 3; }
+int sdl_commands_end() { return sdl_command_fast() + 4; }
 
 const char* sdl_command_label(int c) {
     if (c >= 0 && c < CMD_GAME) return bind_labels[c];
     if (c == sdl_command_fast()) return "Fast forward (hold)";
     if (c == sdl_command_fast_toggle()) return "Fast forward (toggle)";
     if (c == sdl_command_mute()) return "Mute (toggle)";
+    if (c == sdl_command_rewind()) return "Rewind (hold)";
     if (c >= CMD_GAME && c < sdl_command_fast()) return game_def.command_table[c - CMD_GAME].label;
     return "";
 }
@@ -58,6 +60,7 @@ const char* sdl_command_id(int c) {
     if (c == sdl_command_fast()) return "fast_forward";
     if (c == sdl_command_fast_toggle()) return "fast_forward_toggle";
     if (c == sdl_command_mute()) return "mute";
+    if (c == sdl_command_rewind()) return "rewind";
     if (c >= CMD_GAME && c < sdl_command_fast()) return game_def.command_table[c - CMD_GAME].name;
     return nullptr;
 }
@@ -98,6 +101,7 @@ static void add_defaults(BindPair* table, int* count, bool pad) {
         for (uint16_t key : game_def.command_table[i].default_keys)
             if (key) push(key, CMD_GAME + int(i));
     push(FAST_DEFAULT_KEY, sdl_command_fast());
+    push(SDL_SCANCODE_BACKSPACE, sdl_command_rewind());
 }
 
 static void defaults_all() {
@@ -291,13 +295,16 @@ int sdl_bindings_joystick() {
     return bits;
 }
 
-int sdl_bindings_fast() {
+static int held(int command) {
     ready();
-    int fast = sdl_command_fast();
     for (int i = 0; i < bind_count; i++)
-        if (bind_table[i].key < BIND_PAD && bind_table[i].command == fast && bind_held[bind_table[i].key]) return 1;
+        if (bind_table[i].key < BIND_PAD && bind_table[i].command == command && bind_held[bind_table[i].key]) return 1;
     return 0;
 }
+
+int sdl_bindings_fast() { return held(sdl_command_fast()); }
+
+int sdl_bindings_rewind() { return held(sdl_command_rewind()); }
 
 int sdl_bindings_gamepad(SDL_GameController* pad) {
     ready();

@@ -14,7 +14,7 @@ constexpr int BIND_MAX = 32;
 
 // Commands 0-5 are the joystick of port 2; 6 + i is row i of the game's
 // command table; the last bindable ones are the host's: fast-forward held,
-// fast-forward toggled, and mute.
+// fast-forward toggled, mute, and rewind held.
 enum {
     CMD_JOY_UP,
     CMD_JOY_DOWN,
@@ -45,9 +45,11 @@ int sdl_command_fast();
 // (keyboard only, no key by default).
 int sdl_command_fast_toggle();
 int sdl_command_mute();
+// Rewind, held (keyboard only; Backspace by default).
+int sdl_command_rewind();
 const char* sdl_command_label(int command);
 // The identifier stored in settings.ini ("joy_up", a game command's name,
-// "fast_forward", "fast_forward_toggle", "mute"), or nullptr outside the
+// "fast_forward", "fast_forward_toggle", "mute", "rewind"), or nullptr outside the
 // commands.
 const char* sdl_command_id(int command);
 // True when the command takes gamepad buttons (the joystick commands).
@@ -87,5 +89,7 @@ void sdl_bindings_release();
 int sdl_bindings_joystick();
 // 1 while a fast-forward key is held.
 int sdl_bindings_fast();
+// 1 while a rewind key is held.
+int sdl_bindings_rewind();
 // The bits of the pad buttons bound on this gamepad that are pressed.
 int sdl_bindings_gamepad(SDL_GameController* pad);

@@ -21,6 +21,9 @@ static const char* const stereo_choices[] = {"original", "modern", nullptr};
 static const char* const skip_choices[] = {"off", "auto", nullptr};
 static const char* const fast_choices[] = {"2x", "4x", "8x", "as fast as possible", nullptr};
 const int sdl_fast_speeds[4] = {2, 4, 8, 0};
+static const char* const rewind_choices[] = {"off", "30 s", "60 s", "120 s", nullptr};
+const int sdl_rewind_seconds[4] = {0, 30, 60, 120};
+static const char* const ahead_choices[] = {"off", "1 frame", "2 frames", nullptr};
 
 const GameSetting sdl_settings[SETTING_COUNT] = {
     {"mouse_capture", "Capture the mouse",
@@ -52,6 +55,15 @@ const GameSetting sdl_settings[SETTING_COUNT] = {
      "higher speeds it is muted.",
      1, 1, fast_choices},
     {"volume", "Volume", "The game's sound, 0-100%.", 2, 100, nullptr},
+    {"rewind", "Rewind",
+     "How much of the recent past the rewind key (Backspace by default) can take back, running the game "
+     "backwards while it is held. Kept in memory, at most 64 MB.",
+     1, 2, rewind_choices},
+    {"run_ahead", "Run-ahead",
+     "Shows the game's answer to the controls 1 or 2 frames sooner than the original machine could, by running "
+     "those frames ahead and taking them back. Costs that many more emulated frames a frame; the sound is "
+     "unchanged.",
+     1, 0, ahead_choices},
 };
 
 static int sdl_setting_values[SETTING_COUNT];

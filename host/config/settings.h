@@ -30,8 +30,12 @@ enum {
     SETTING_FRAME_SKIP,  // "off", "auto"
     SETTING_FAST_SPEED,  // "2x", "4x", "8x", "as fast as possible"
     SETTING_VOLUME,      // a level, 0-100 (percent)
+    SETTING_REWIND,      // "off", "30 s", "60 s", "120 s"
+    SETTING_RUN_AHEAD,   // "off", "1 frame", "2 frames"
     SETTING_COUNT
 };
+// The seconds of past the rewind choices keep.
+extern const int sdl_rewind_seconds[4];
 // The fast-forward speeds of the choices, in frames per host frame; 0 for
 // "as fast as possible".
 extern const int sdl_fast_speeds[4];

@@ -186,8 +186,41 @@ static int emulate_frame(WindowLoop* w) {
         if (r != -1) return r;
     }
     if (amiga_run_frame(&machine)) return 1;
+    rewind_capture(&sdl_rewind, &machine);
     sdl_flush_disks();
     return -1;
+}
+
+// Rewind held: one captured frame back per host frame, in silence.
+static void rewind_frame(WindowLoop* w) {
+    const char* e = rewind_step(&sdl_rewind, &machine);
+    if (e && !w->rewind_stuck) {
+        const char* why = sdl_rewind.limit == 0                      ? "Rewind is off: the Settings page turns it on"
+                          : std::strcmp(e, "nothing to rewind") == 0 ? "Nothing more to rewind"
+                                                                     : e;
+        sdl_menu_notify(why, 0);
+    }
+    w->rewind_stuck = e != nullptr;
+    sdl_stereo_skip(&w->audio, &machine);
+}
+
+// After the real frame and its sound: the frames run ahead, whose picture
+// is shown; the machine comes back at the end of the iteration.
+static void run_ahead(WindowLoop* w) {
+    int lowered = 0;
+    w->ahead_frames = w->speed == 1 && !w->options->script_path
+                          ? sdl_runahead_frames(&w->ahead, sdl_setting(SETTING_RUN_AHEAD), w->emulate_ns, &lowered)
+                          : 0;
+    if (lowered) {
+        char text[96];
+        std::snprintf(text, sizeof text, "This computer cannot keep pace: run-ahead lowered to %d frame%s",
+                      w->ahead_frames, w->ahead_frames == 1 ? "" : "s");
+        sdl_log(text);
+        sdl_menu_notify(text, 0);
+    }
+    if (w->ahead_frames <= 0) return;
+    sdl_runahead_begin(&w->ahead, &machine);
+    for (int i = 0; i < w->ahead_frames && !machine.fatal; i++) amiga_run_frame(&machine);
 }
 
 // Step 4: the frames of this iteration: one, or while fast-forward is on
@@ -200,6 +233,17 @@ static int run_frames(WindowLoop* w) {
         w->acc_x = w->acc_y = 0;
         return -1;
     }
+    int keep = sdl_setting(SETTING_REWIND);
+    if (keep != w->rewind_choice) {
+        w->rewind_choice = keep;
+        sdl_rewind_setup(keep >= 0 && keep < 4 ? sdl_rewind_seconds[keep] : 60);
+    }
+    w->rewinding = sdl_bindings_rewind() && !w->options->script_path;
+    if (w->rewinding) {
+        rewind_frame(w);
+        return -1;
+    }
+    w->rewind_stuck = 0;
     w->fast = sdl_bindings_fast() || w->fast_toggled;
     int choice = sdl_setting(SETTING_FAST_SPEED);
     w->speed = !w->fast ? 1 : choice >= 0 && choice < 4 ? sdl_fast_speeds[choice] : 4;
@@ -219,6 +263,7 @@ static int run_frames(WindowLoop* w) {
     } else {
         sdl_stereo_skip(&w->audio, &machine);
     }
+    run_ahead(w);
     return -1;
 }
 
@@ -236,6 +281,10 @@ static void skip_note(const FrameSkip* s) {
 // The fast-forward indicator's text and place, for the menu to draw.
 static void speed_indicator(WindowLoop* w) {
     VideoRect r;
+    if (w->rewinding && sdl_video_rect(w->window, &r) == 0) {
+        sdl_menu_speed("<< rewind", r.x, r.y + r.h);
+        return;
+    }
     if (!w->fast || w->frames_run == 0 || sdl_video_rect(w->window, &r) < 0) {
         sdl_menu_speed(nullptr, 0, 0);
         return;
@@ -304,8 +353,12 @@ static int window_iteration(WindowLoop* w) {
     w->emulate_ns = t1 - t0;
     w->work_ns = t1 - start;
     if (sdl_window_probe.after_frame) sdl_window_probe.after_frame(w, sdl_window_probe.user);
-    if (r != -1) return r;
+    if (r != -1) {
+        sdl_runahead_end(&w->ahead, &machine);
+        return r;
+    }
     draw_and_pace(w);
+    sdl_runahead_end(&w->ahead, &machine);
     w->iterations++;
     return w->quit ? 0 : -1;
 }
@@ -371,7 +424,7 @@ int sdl_window(const RunOptions* options, int image_count, char** images) {
     WindowLoop* w = &loop;
     *w = {};
     w->options = options;
-    w->relative = w->grab = w->fullscreen = w->cursor = -1;
+    w->relative = w->grab = w->fullscreen = w->cursor = w->rewind_choice = -1;
     w->script_result = -1;
     sdl_booted = 0;
 

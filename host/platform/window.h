@@ -8,6 +8,7 @@
 #include "host/app/host.h"
 #include "host/platform/frameskip.h"
 #include "host/platform/pacing.h"
+#include "host/platform/runahead.h"
 #include "host/platform/stereo.h"
 
 struct WindowLoop {
@@ -29,6 +30,11 @@ struct WindowLoop {
     int fast;                   // fast-forward held or toggled this iteration
     int fast_toggled;           // the toggle command's state
     int speed;                  // frames per host frame; 0 as fast as possible
+    int rewinding;              // the rewind key held this iteration
+    int rewind_stuck;           // ... and there was nothing more to take back
+    int rewind_choice;          // the setting the past was kept for; -1 at start
+    RunAhead ahead;             // the machine saved while frames run ahead
+    int ahead_frames;           // frames run ahead in the last iteration
 
     Pacing pacing;
     FrameSkip skip;

@@ -200,27 +200,30 @@ TEST_F(Settings, FailedSaveKeepsTheFileAndTheValues) {
 TEST_F(Settings, HostRowsReadTheirValues) {
     const struct {
         std::string text;
-        // mouse_capture, scale, fullscreen, crt, stereo, frame_skip, fast_forward_speed, volume
+        // mouse_capture, scale, fullscreen, crt, stereo, frame_skip, fast_forward_speed, volume, rewind,
+        // run_ahead
         std::vector<int> values;
         std::string messages;
     } cases[] = {
-        {"", {0, 1, 0, 0, 1, 1, 1, 100}, ""},
+        {"", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, ""},
         {"mouse_capture=1\nscale=integer\nfullscreen=1\ncrt=1\nstereo=original\nframe_skip=off\n"
-         "fast_forward_speed=as fast as possible\nvolume=0\n",
-         {1, 0, 1, 1, 0, 0, 3, 0}, ""},
-        {"scale = float\nfast_forward_speed=8x\nvolume=007\n", {0, 1, 0, 0, 1, 1, 2, 7}, ""},
-        {"crt=yes\n", {0, 1, 0, 0, 1, 1, 1, 100}, "settings.ini: ignoring crt=yes\n"},
-        {"scale=integer \nstereo=Modern\nfullscreen=\ncrt=1\n", {0, 1, 0, 1, 1, 1, 1, 100},
+         "fast_forward_speed=as fast as possible\nvolume=0\nrewind=120 s\nrun_ahead=2 frames\n",
+         {1, 0, 1, 1, 0, 0, 3, 0, 3, 2}, ""},
+        {"scale = float\nfast_forward_speed=8x\nvolume=007\n", {0, 1, 0, 0, 1, 1, 2, 7, 2, 0}, ""},
+        {"crt=yes\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, "settings.ini: ignoring crt=yes\n"},
+        {"scale=integer \nstereo=Modern\nfullscreen=\ncrt=1\n", {0, 1, 0, 1, 1, 1, 1, 100, 2, 0},
          "settings.ini: ignoring scale=integer \nsettings.ini: ignoring fullscreen=\n"
          "settings.ini: ignoring stereo=Modern\n"},
         // A level is a whole number from 0 to 100, nothing around it.
-        {"volume=101\n", {0, 1, 0, 0, 1, 1, 1, 100}, "settings.ini: ignoring volume=101\n"},
-        {"volume=50%\n", {0, 1, 0, 0, 1, 1, 1, 100}, "settings.ini: ignoring volume=50%\n"},
-        {"volume=\n", {0, 1, 0, 0, 1, 1, 1, 100}, "settings.ini: ignoring volume=\n"},
-        {"volume=-5\n", {0, 1, 0, 0, 1, 1, 1, 100}, "settings.ini: ignoring volume=-5\n"},
-        {"volume=0100\n", {0, 1, 0, 0, 1, 1, 1, 100}, "settings.ini: ignoring volume=0100\n"},
-        {"frame_skip=on\nfast_forward_speed=16x\n", {0, 1, 0, 0, 1, 1, 1, 100},
+        {"volume=101\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, "settings.ini: ignoring volume=101\n"},
+        {"volume=50%\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, "settings.ini: ignoring volume=50%\n"},
+        {"volume=\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, "settings.ini: ignoring volume=\n"},
+        {"volume=-5\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, "settings.ini: ignoring volume=-5\n"},
+        {"volume=0100\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, "settings.ini: ignoring volume=0100\n"},
+        {"frame_skip=on\nfast_forward_speed=16x\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0},
          "settings.ini: ignoring frame_skip=on\nsettings.ini: ignoring fast_forward_speed=16x\n"},
+        {"rewind=off\nrun_ahead=3 frames\n", {0, 1, 0, 0, 1, 1, 1, 100, 0, 0},
+         "settings.ini: ignoring run_ahead=3 frames\n"},
     };
     for (const auto& c : cases) {
         // Start from values other than the ones expected.
@@ -340,6 +343,8 @@ TEST(SettingsRows, HostRowsAsTheMenuShowsThem) {
         {"frame_skip", 1, 1, {"off", "auto"}},
         {"fast_forward_speed", 1, 1, {"2x", "4x", "8x", "as fast as possible"}},
         {"volume", 2, 100, {}},
+        {"rewind", 1, 2, {"off", "30 s", "60 s", "120 s"}},
+        {"run_ahead", 1, 0, {"off", "1 frame", "2 frames"}},
     };
     ASSERT_EQ(SETTING_COUNT, int(std::size(expect)));
     for (int i = 0; i < SETTING_COUNT; i++) {
