@@ -1,8 +1,11 @@
-// What rewind costs on a real disk: each frame's capture (CPU time,
-// median, 99th percentile and worst), the bytes a frame's difference keeps
-// and so what 60 seconds hold, and the time of one step back. Boots the
-// disk in this process as the headless host does, optionally driven by an
-// input script (the sample's play script gives it moving pictures).
+// What rewind and run-ahead cost on a real disk: rewind's capture after
+// each frame (CPU time, median, 99th percentile and worst), the bytes a
+// frame's difference keeps and so what 60 seconds hold, and the time of one
+// step back; run-ahead's CPU time per host frame at 1 and 2 frames (the
+// save, the frames run ahead and the restore, over the real frame's own
+// time). Boots the disk in this process as the headless host does,
+// optionally driven by an input script (the sample's play script gives it
+// moving pictures).
 //   rewind_cost FRAMES DISK.adf [SCRIPT]
 #include <algorithm>
 #include <chrono>
@@ -15,6 +18,7 @@
 
 #include <time.h>
 
+#include "host/platform/runahead.h"
 #include "runtime/amiga.h"
 #include "runtime/boot.h"
 #include "runtime/rewind.h"
@@ -62,20 +66,37 @@ int main(int argc, char** argv) {
     }
     static ScriptState s;
     if (!script.empty()) script_init(&s, script.c_str());
-    static RewindRing ring;
-    rewind_configure(&ring, uint32_t(frames), size_t(1) << 40);
-    std::vector<double> capture;
-    for (int f = 0; f < frames; f++) {
+    auto frame = [&]() {
         if (!script.empty()) {
             int a;
             while ((a = script_tick(&s, &m)) != SCRIPT_RUN_FRAME && a < SCRIPT_ENDED) {}
         }
         amiga_run_frame(&m);
+    };
+    static RewindRing ring;
+    rewind_configure(&ring, uint32_t(frames), size_t(1) << 40);
+    std::vector<double> capture;
+    std::vector<double> real, ahead[2];
+    static RunAhead ra;
+    for (int f = 0; f < frames; f++) {
+        double t0 = cpu_ms();
+        frame();
+        real.push_back(cpu_ms() - t0);
+        // Run-ahead after every 3rd frame at 1 and 2 frames in turn; the
+        // machine comes back each time, so the run itself is unchanged.
+        if (f % 3 > 0) {
+            int n = f % 3;
+            t0 = cpu_ms();
+            sdl_runahead_begin(&ra, &m);
+            for (int i = 0; i < n; i++) amiga_run_frame(&m);
+            sdl_runahead_end(&ra, &m);
+            ahead[n - 1].push_back(cpu_ms() - t0);
+        }
         if (m.fatal) {
             std::fprintf(stderr, "frame %d: %s\n", f, m.fatal_msg);
             return 1;
         }
-        double t0 = cpu_ms();
+        t0 = cpu_ms();
         rewind_capture(&ring, &m);
         capture.push_back(cpu_ms() - t0);
     }
@@ -93,5 +114,8 @@ int main(int argc, char** argv) {
                 "median %.3f max %.3f ms\n",
                 argv[2], at(capture, 0.5), at(capture, 0.99), at(capture, 1.0), per_frame, per_frame * 3000 / 1e6,
                 at(step, 0.5), at(step, 1.0));
+    std::printf("%-28s frame ms median %.3f | run-ahead extra ms a host frame: 1 frame median %.3f max %.3f, 2 "
+                "frames median %.3f max %.3f\n",
+                "", at(real, 0.5), at(ahead[0], 0.5), at(ahead[0], 1.0), at(ahead[1], 0.5), at(ahead[1], 1.0));
     return 0;
 }
