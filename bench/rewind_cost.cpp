@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
         rewind_capture(&ring, &m);
         capture.push_back(cpu_ms() - t0);
     }
+    if (std::getenv("REWIND_WORST")) {
+        for (size_t i = 0; i < capture.size(); i++)
+            if (capture[i] > 1.0) std::printf("capture %zu: %.3f ms\n", i, capture[i]);
+    }
     double per_frame = double(ring.bytes) / double(std::max<uint32_t>(1, rewind_depth(&ring)));
     std::vector<double> step;
     for (int i = 0; i < 200 && rewind_depth(&ring) > 0; i++) {

@@ -68,7 +68,12 @@ void rewind_configure(RewindRing* r, uint32_t frames, size_t byte_limit) {
     if (frames == 0) {
         r->newest = {};
         delta = {};
+        return;
     }
+    // The buffers are made (and their pages touched) here, so the first
+    // captures after a frame cost no more than the later ones.
+    r->newest.resize(STATE_BUFFER_SIZE);
+    delta.resize(STATE_BUFFER_SIZE);
 }
 
 void rewind_clear(RewindRing* r) {
