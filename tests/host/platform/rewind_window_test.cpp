@@ -100,10 +100,12 @@ void run_ahead_latency(int frames, int expect_delta) {
               if (last && machine.frame_count != last + 1) uneven++;
               last = machine.frame_count;
               EXPECT_EQ(w->ahead_frames, n == 0 ? w->ahead_frames : frames);
-              int k = n % 30;
-              if (k == 5) pressed = n, push_key(SDL_SCANCODE_LCTRL, true);
-              if (k == 20) push_key(SDL_SCANCODE_LCTRL, false);
-              return n < 30 * 8;
+              // 100 presses of 4 frames, 10 frames apart: the red band of
+              // one is gone before the next.
+              int k = n % 10;
+              if (k == 1) pressed = n, push_key(SDL_SCANCODE_LCTRL, true);
+              if (k == 5) push_key(SDL_SCANCODE_LCTRL, false);
+              return n < 10 * 100;
           },
           LAGPROBE);
     h.after_picture = [&](WindowLoop*, int) {
@@ -117,7 +119,7 @@ void run_ahead_latency(int frames, int expect_delta) {
     };
     ASSERT_EQ(h.run(), 0);
     EXPECT_EQ(uneven, 0) << "the machine itself runs one frame an iteration";
-    ASSERT_EQ(latencies.size(), 8u);
+    ASSERT_EQ(latencies.size(), 100u);
     for (int l : latencies) EXPECT_EQ(l, latencies[0]);
     std::printf("run-ahead %d: the red band shows %d iterations after the press\n", frames, latencies[0]);
     EXPECT_EQ(latencies[0], expect_delta);
