@@ -215,7 +215,8 @@ void draw_light(MenuState* s, ImVec2 size) {
     }
 }
 
-// Two arrow heads and the speed, on a dark box in the picture's corner.
+// Two arrow heads and the speed, on a dark box in the picture's corner;
+// the heads point back while rewinding.
 void draw_speed(MenuState* s) {
     if (s->speed.empty()) return;
     ImDrawList* d = ImGui::GetForegroundDrawList();
@@ -226,9 +227,10 @@ void draw_speed(MenuState* s) {
     ImVec2 a(s->speed_at[0] + dp(8), s->speed_at[1] - dp(8) - h);
     d->AddRectFilled(a, ImVec2(a.x + w, a.y + h), MENU_BOX, dp(4));
     float top = a.y + pad + size * 0.2f, bottom = a.y + pad + size * 0.8f, mid = (top + bottom) / 2;
+    bool back = s->speed == "rewind";
     for (int i = 0; i < 2; i++) {
-        float x = a.x + pad + float(i) * u;
-        d->AddTriangleFilled(ImVec2(x, top), ImVec2(x + u, mid), ImVec2(x, bottom), MENU_TEXT);
+        float x = a.x + pad + float(i) * u, tip = back ? x : x + u, base = back ? x + u : x;
+        d->AddTriangleFilled(ImVec2(base, top), ImVec2(tip, mid), ImVec2(base, bottom), MENU_TEXT);
     }
     d->AddText(font, size, ImVec2(a.x + pad + 2 * u + dp(4), a.y + pad), MENU_TEXT, s->speed.c_str());
 }

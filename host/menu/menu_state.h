@@ -114,7 +114,7 @@ struct MenuState {
     std::vector<CommandRow> commands;
     int binding;
     bool disk_light;
-    std::string speed;         // the fast-forward indicator's text, empty when off
+    std::string speed;         // the fast-forward indicator's text ("rewind" while rewinding), empty when off
     float speed_at[2];         // its anchor: the picture's bottom-left corner, pixels
 
     uint32_t banner_time;

@@ -282,7 +282,7 @@ static void skip_note(const FrameSkip* s) {
 static void speed_indicator(WindowLoop* w) {
     VideoRect r;
     if (w->rewinding && sdl_video_rect(w->window, &r) == 0) {
-        sdl_menu_speed("<< rewind", r.x, r.y + r.h);
+        sdl_menu_speed("rewind", r.x, r.y + r.h);
         return;
     }
     if (!w->fast || w->frames_run == 0 || sdl_video_rect(w->window, &r) < 0) {
