@@ -101,6 +101,6 @@ int game_hack_set(Machine* m, int index, uint32_t value);
 // 1 when the anchor's stretch lies wholly in chip or wholly in slow RAM and
 // its CRC matches; ram is chip RAM followed by slow RAM.
 int game_anchor_ok(const uint8_t* ram, const GameAnchor* anchor);
-// The boot's checks of the hack table: at most GAME_MAX_HACKS, every hook at
-// an even RAM address. 0, or -1 with the run made fatal.
+// The boot's check of the hack table: at most GAME_MAX_HACKS. 0, or -1 with
+// the run made fatal.
 int game_hacks_check(Machine* m);

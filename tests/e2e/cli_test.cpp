@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -154,6 +156,26 @@ TEST(Headless, FrameLimits) {
         EXPECT_EQ(r.status, 0) << c.frames << "\n" << r.err;
         EXPECT_NE(r.out.find(std::string("\n") + c.first_line), std::string::npos) << c.frames << "\n" << r.out;
     }
+}
+
+// The access disk reads three times in its first frame (the boot block's
+// own load makes four), twice more some 25 frames later, then never again:
+// one ACCESS line for each of those frames with the reads since the last,
+// and none for the frames that read nothing.
+TEST(Headless, AccessLinesCountTheDiskReadsOfFramesThatHadAny) {
+    std::string dir = scratch_dir("access");
+    ProgramResult r =
+        run_program(ANYDISK_BIN, {"--headless", "--pref", dir, "--frames", "80", std::string(DISKS) + "/access.adf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::pair<long, long>> lines;
+    std::regex access("ACCESS (\\d+) (\\d+)\n");
+    for (auto it = std::sregex_iterator(r.err.begin(), r.err.end(), access); it != std::sregex_iterator(); ++it)
+        lines.push_back({std::stol((*it)[1]), std::stol((*it)[2])});
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0], (std::pair<long, long>{2, 4})) << "the first frame after the boot";
+    EXPECT_GT(lines[1].first, 15) << r.err;
+    EXPECT_LT(lines[1].first, 60) << r.err;
+    EXPECT_EQ(lines[1].second, 2) << r.err;
 }
 
 }  // namespace

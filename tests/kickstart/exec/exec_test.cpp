@@ -87,6 +87,52 @@ TEST_F(Exec, AllocatorFollowsTheMemoryHeaders) {
     EXPECT_STREQ(m->fatal_msg, "FreeMem(0x900000, 8) outside every MemHeader");
 }
 
+// MEMF_CLEAR zeroes the whole block as the allocator rounds it, even where
+// the memory held something before.
+TEST_F(Exec, AllocMemClearZeroesTheRoundedBlockOfDirtyMemory) {
+    uint32_t total = avail(0);
+    for (uint32_t size : {1u, 100u, 4099u}) {
+        SCOPED_TRACE(size);
+        uint32_t rounded = (size + 7) & ~7u;
+        uint32_t block = alloc(size, MEMF_CHIP);
+        ASSERT_NE(block, 0u);
+        for (uint32_t i = 0; i < rounded; i++) hle_w8(m, block + i, 0xA5);
+        free_mem(block, size);
+        ASSERT_EQ(alloc(size, MEMF_CHIP | MEMF_CLEAR), block) << "the same block again";
+        uint32_t dirty = 0;
+        for (uint32_t i = 0; i < rounded; i++) dirty += hle_r8(m, block + i) != 0;
+        EXPECT_EQ(dirty, 0u) << "of " << rounded << " bytes";
+        free_mem(block, size);
+        EXPECT_EQ(avail(0), total) << "the chunk after the block is intact";
+    }
+    EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
+}
+
+// Enqueue sorts by signed priority, highest first, and puts a node after
+// every node of its own priority.
+TEST_F(Exec, EnqueueKeepsEqualPrioritiesInArrivalOrder) {
+    const uint32_t list = 0x3000, nodes = 0x3100;
+    hle_new_list(m, list, 0);
+    const int8_t pri[] = {0, 5, 0, -3, 5, 0, -128, 127, -3};
+    for (uint32_t i = 0; i < sizeof pri; i++) {
+        uint32_t node = nodes + 16 * i;
+        hle_w8(m, node + 9, uint8_t(pri[i]));
+        c.a[0] = list;
+        c.a[1] = node;
+        exec(270);
+    }
+    const uint32_t want[] = {7, 1, 4, 0, 2, 5, 3, 8, 6};
+    uint32_t node = hle_r32(m, list), prev = list;
+    for (uint32_t index : want) {
+        ASSERT_EQ(node, nodes + 16 * index) << "expected node " << index;
+        EXPECT_EQ(hle_r32(m, node + 4), prev) << "ln_Pred of node " << index;
+        prev = node;
+        node = hle_r32(m, node);
+    }
+    EXPECT_EQ(node, list + 4) << "the tail follows the last node";
+    EXPECT_EQ(hle_r32(m, list + 8), prev) << "lh_TailPred";
+}
+
 TEST_F(Exec, SignalsAndWait) {
     c.d[0] = 0;
     exec(318);
