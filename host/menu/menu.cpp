@@ -103,6 +103,10 @@ void sdl_menu_refresh(int booted) {
     menu_disks_refresh(menu);
 }
 
+void sdl_menu_page(const char* page) {
+    if (menu) menu_show_page(menu, page);
+}
+
 int sdl_menu_binding() { return menu && menu->open && menu->binding >= 0 ? 1 : 0; }
 
 void sdl_menu_bind(int input) {

@@ -118,8 +118,42 @@ void menu_page_disks(MenuState* s) {
             if (menu_pill("Load save disk…", false)) menu_import_disk(s, int(i));
             menu_hint("The chosen ADF is copied into this disk's file; the file you choose is not changed.");
         }
+        if (d.chosen) {
+            menu_hint("You said this image is this disk (dumps.txt in the preference folder remembers it). Forget "
+                      "takes that back from the next start on.");
+            if (menu_pill("Forget", false, ("forget/" + std::to_string(i)).c_str())) {
+                ImGui::PopID();
+                menu_forget_disk(s, int(i));
+                return;
+            }
+        }
         ImGui::PopID();
         gap();
+    }
+    if (!s->strangers.empty()) {
+        menu_heading("Not in the catalogue");
+        menu_text(("These images are 880 KB disks, but none of the known dumps of " + s->title +
+                   ". If one is your own disk of the game, say which disk it is: the choice is kept for later "
+                   "starts.").c_str());
+        for (const StrangerRow& r : s->strangers) {
+            ImGui::PushFont(menu_font(1));
+            ImGui::TextUnformatted(r.name.c_str());
+            ImGui::PopFont();
+            menu_hint(r.crcs.c_str());
+            for (size_t k = 0; k < r.roles.size(); k++) {
+                std::string text = "Use as " + r.roles[k].label;
+                if (k && ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize(text.c_str()).x +
+                             2 * ImGui::GetStyle().FramePadding.x <=
+                         ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
+                    ImGui::SameLine();
+                std::string tag = "use/" + std::to_string(r.index) + "/" + std::to_string(r.roles[k].role);
+                if (menu_pill(text.c_str(), false, tag.c_str())) {
+                    menu_use_disk(s, r.index, r.roles[k].role);
+                    return;
+                }
+            }
+            gap();
+        }
     }
     if (!s->booted) {
         menu_text("Give the missing disks with Open Disk… or drop their images on the window.");

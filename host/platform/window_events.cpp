@@ -6,6 +6,7 @@
 
 #include "host/config/bindings.h"
 #include "host/media/disks.h"
+#include "host/media/vouch.h"
 #include "host/menu/menu.h"
 #include "host/platform/keymap.h"
 #include "host/platform/pad.h"
@@ -78,6 +79,16 @@ static void menu_action(WindowLoop* w, const SDL_Event* e) {
         }
         break;
     case MENU_RESET: sdl_user_reset(report_note); break;
+    case MENU_USE_DISK:
+        if (index >= 0) {
+            w->offered += sdl_vouch_use(&machine, index / GAME_MAX_ROLES, index % GAME_MAX_ROLES, &w->replaced,
+                                        sdl_report_given);
+        }
+        break;
+    case MENU_FORGET_DISK:
+        sdl_vouch_forget(index, sdl_report_given);
+        sdl_menu_refresh(sdl_booted);
+        break;
     default: break;
     }
     SDL_free(path);
