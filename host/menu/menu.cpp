@@ -1,5 +1,6 @@
 // The menu's life and the calls the window loop makes: opening and closing,
 // the binding capture, banner, notes and messages.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -135,4 +136,11 @@ void sdl_menu_message(const char* text) {
     if (!menu) return;
     menu->messages.push_back(text);
     if (menu->messages.size() > 6) menu->messages.erase(menu->messages.begin());
+}
+
+void sdl_menu_clear_messages(const char* name) {
+    if (!menu) return;
+    std::string prefix = std::string(name) + ": ";
+    auto& m = menu->messages;
+    m.erase(std::remove_if(m.begin(), m.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; }), m.end());
 }

@@ -51,6 +51,8 @@ void sdl_menu_banner(const char* text);
 // error non-zero: an error note (red border).
 void sdl_menu_notify(const char* text, int error);
 void sdl_menu_message(const char* text);
+// Drops the messages about one image ("<name>: ..."), once it is in use.
+void sdl_menu_clear_messages(const char* name);
 // Once per host frame after the game picture: timers, then drawing into the
 // bound framebuffer.
 void sdl_menu_render(SDL_Window* window);

@@ -130,6 +130,8 @@ void menu_page_disks(MenuState* s) {
         ImGui::PopID();
         gap();
     }
+    // The problems first, then the ways to solve them.
+    for (const std::string& m : s->messages) menu_text(m.c_str(), MENU_ERROR);
     if (!s->strangers.empty()) {
         menu_heading("Not in the catalogue");
         menu_text(("These images are 880 KB disks, but none of the known dumps of " + s->title +
@@ -159,7 +161,6 @@ void menu_page_disks(MenuState* s) {
         menu_text("Give the missing disks with Open Disk… or drop their images on the window.");
         if (menu_pill("Open Disk…", true, "open")) menu_open_disk(s);
     }
-    for (const std::string& m : s->messages) menu_text(m.c_str(), MENU_ERROR);
 
     menu_heading("Save states");
     if (!s->booted) {

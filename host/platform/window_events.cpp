@@ -80,9 +80,14 @@ static void menu_action(WindowLoop* w, const SDL_Event* e) {
         break;
     case MENU_RESET: sdl_user_reset(report_note); break;
     case MENU_USE_DISK:
-        if (index >= 0) {
-            w->offered += sdl_vouch_use(&machine, index / GAME_MAX_ROLES, index % GAME_MAX_ROLES, &w->replaced,
-                                        sdl_report_given);
+        if (index >= 0 && index / GAME_MAX_ROLES < sdl_vouch_count) {
+            char name[256];
+            std::snprintf(name, sizeof name, "%s", sdl_vouch_images[index / GAME_MAX_ROLES].name);
+            int filled = sdl_vouch_use(&machine, index / GAME_MAX_ROLES, index % GAME_MAX_ROLES, &w->replaced,
+                                       sdl_report_given);
+            // Its refusal is answered.
+            if (filled) sdl_menu_clear_messages(name);
+            w->offered += filled;
         }
         break;
     case MENU_FORGET_DISK:
