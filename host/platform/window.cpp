@@ -32,7 +32,11 @@ void sdl_report_window(int level, const char* text) {
     std::fprintf(stderr, "%s\n", text);
     sdl_report_errors++;
     sdl_menu_message(text);
-    if (sdl_booted) sdl_menu_show(1);
+    // Every such report is about disks or states: the Disks page lists it.
+    if (sdl_booted) {
+        sdl_menu_show(1);
+        sdl_menu_page("disks");
+    }
 }
 
 void sdl_report_given(int level, const char* text) {
