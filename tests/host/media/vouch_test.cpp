@@ -233,3 +233,19 @@ TEST_F(Vouch, ABlankTrackGetsNoTrackRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file name is outside input: one with a line break must not split the
+// row it is written into, and the file must still load without a complaint.
+TEST_F(Vouch, AFileNameCannotBreakTheRow) {
+    fx_write(files + "evil\ntrack one 1.adf", fx_disk(STRANGER));
+    sdl_disks_offer((files + "evil\ntrack one 1.adf").c_str(), 0, report);
+    ASSERT_EQ(sdl_vouch_use(nullptr, 0, 0, nullptr, report), 1);
+    EXPECT_NE(dumps_text().find(" from evil?track one 1.adf\ntrack one "), std::string::npos) << dumps_text();
+    lines.clear();
+    EXPECT_GE(sdl_catalogue_load(pref.c_str(), report), 0);
+    EXPECT_TRUE(lines.empty()) << lines[0];
+}
+
+}  // namespace
