@@ -25,6 +25,18 @@ void underlined(const char* text) {
 
 void gap() { ImGui::Dummy(ImVec2(1, dp(4))); }
 
+// Puts the next pill beside the last item when it fits in the page, else
+// on a new line at x (dp from the page's left); the game's disk labels can
+// be long.
+void pill_after(const char* text, float x) {
+    const ImGuiStyle& st = ImGui::GetStyle();
+    float right = ImGui::GetItemRectMax().x + st.ItemSpacing.x + ImGui::CalcTextSize(text).x + 2 * st.FramePadding.x;
+    if (right <= ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
+        ImGui::SameLine();
+    else if (x > 0)
+        ImGui::SetCursorPosX(dp(x));
+}
+
 } // namespace
 
 void menu_page_about(MenuState* s) {
@@ -90,7 +102,7 @@ void menu_page_disks(MenuState* s) {
         } else {
             for (size_t c = 0; c < s->drive_choices.size(); c++) {
                 const DriveChoice& ch = s->drive_choices[c];
-                if (c) ImGui::SameLine();
+                if (c) pill_after(ch.label.c_str(), 56);
                 std::string tag = d.name + "/" + std::to_string(ch.role);
                 bool clicked = menu_pill(ch.label.c_str(), ch.role == d.role, tag.c_str());
                 if (clicked) {
@@ -144,10 +156,7 @@ void menu_page_disks(MenuState* s) {
             menu_hint(r.crcs.c_str());
             for (size_t k = 0; k < r.roles.size(); k++) {
                 std::string text = "Use as " + r.roles[k].label;
-                if (k && ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize(text.c_str()).x +
-                             2 * ImGui::GetStyle().FramePadding.x <=
-                         ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
-                    ImGui::SameLine();
+                if (k) pill_after(text.c_str(), 0);
                 std::string tag = "use/" + std::to_string(r.index) + "/" + std::to_string(r.roles[k].role);
                 if (menu_pill(text.c_str(), false, tag.c_str())) {
                     menu_use_disk(s, r.index, r.roles[k].role);
