@@ -60,6 +60,8 @@ static void menu_action(WindowLoop* w, const SDL_Event* e) {
     switch (e->user.code) {
     case MENU_OPEN_DISKS:
         if (path) w->offered += sdl_disks_open(&machine, path, &w->replaced, sdl_report_given);
+        // An image kept aside fills nothing, but the Disks page lists it.
+        sdl_menu_refresh(sdl_booted);
         break;
     case MENU_IMPORT_DISK:
         if (path && sdl_disks_import(index, path, sdl_report_given) == 0 && index >= 0 && index < GAME_MAX_ROLES &&
@@ -201,6 +203,7 @@ void window_event(WindowLoop* w, const SDL_Event* e) {
     case SDL_QUIT: w->quit = 1; return;
     case SDL_DROPFILE:
         w->offered += sdl_disks_open(&machine, e->drop.file, &w->replaced, sdl_report_given);
+        sdl_menu_refresh(sdl_booted);
         SDL_free(e->drop.file);
         return;
     case SDL_DROPTEXT: SDL_free(e->drop.file); return;

@@ -1,6 +1,7 @@
 // A person's own disks of a three-disk game that the catalogue does not
 // know, in the real window with pushed clicks: the window opens on the
-// Disks page with the problem; choosing each image fills its disk and
+// Disks page with the problem, and a dropped image joins the list;
+// choosing each image fills its disk and
 // Disk 1 boots; the game asks for Disk 2 and Disk 3 by their volume names
 // and reads them as they are put into DF1 on the Disks page; the next start
 // recognises all three with no question, and Forget takes one back.
@@ -121,7 +122,7 @@ TEST(OwnDisks, ChosenInTheWindowTheyBootAndAreRecognisedNextTime) {
     NEED_DISPLAY();
     Harness h("owndisks");
     const std::string set = std::string(OWNSET) + "/own-disk";
-    h.args = {set + "1.adf", set + "2.adf", set + "3.adf"};
+    h.args = {set + "1.adf", set + "2.adf"};
     // A dumps.txt of the user's own, which every choice must keep.
     const std::string mine = "# my notes\ntrack disk9 12345678\n";
     {
@@ -141,9 +142,17 @@ TEST(OwnDisks, ChosenInTheWindowTheyBootAndAreRecognisedNextTime) {
         if (n > 3000) push_quit();
         if (n < at) return;
         switch (step) {
-        case 0:  // the problem, where the user looks
+        case 0: {  // the problem, where the user looks; the third disk is dropped on the window
             opened_on_disks = sdl_menu_is_open() && menu->page == "disks" && !sdl_booted;
             for (const NoteRow& r : menu->notes) note |= r.error && r.text.find("Disks page") != std::string::npos;
+            SDL_Event e = {};
+            e.type = SDL_DROPFILE;
+            e.drop.file = SDL_strdup((set + "3.adf").c_str());
+            SDL_PushEvent(&e);
+            step = 100, at = n + 2;
+            break;
+        }
+        case 100:
             three_kept = menu->strangers.size() == 3;
             for (const StrangerRow& r : menu->strangers) three_kept &= r.roles.size() == 3;
             before_shot = "own-disks-before.png";
