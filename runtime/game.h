@@ -87,6 +87,10 @@ struct GameDef {
     // 1: drives_optional is taken drive by drive, each of its drives whose
     // role has an image, instead of only when all of them have one.
     int32_t drives_each = 0;
+    // The file name of a disk image the build makes for this game (the
+    // sample's own disk): looked for beside the program and in the
+    // installed data folder "<program's folder>/../share/nuvaris/".
+    const char* shipped_disk = nullptr;
 };
 
 // Supplied by the game's own folder: each program links exactly one.

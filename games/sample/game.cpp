@@ -24,4 +24,5 @@ const GameDef game_def = {
     .view = {129, 44, 320, 256},
     .joysticks = 1,
     .menu_key = 0,  // F1
+    .shipped_disk = "sample-disk1.adf",
 };

@@ -245,7 +245,7 @@ int sdl_image_expand(const char* file_name, uint8_t* bytes, size_t size, ImageEn
 }
 
 void sdl_image_identify(const uint8_t* image, ImageMatch* match) {
-    *match = ImageMatch{-1, 0, nullptr, nullptr, {}};
+    *match = ImageMatch{-1, 0, nullptr, nullptr, {}, 0};
     uint32_t crc = amiga_crc32(image, DISK);
     const SdlDump* dump = nullptr;
     for (int i = 0; i < sdl_dump_count && !dump; i++)
@@ -259,6 +259,7 @@ void sdl_image_identify(const uint8_t* image, ImageMatch* match) {
             return;
         }
         std::snprintf(match->message, sizeof match->message, "not a disk of %s", game_def.title);
+        match->uncatalogued = 1;
         return;
     }
     if (dump->kind == DUMP_UNUSABLE) {

@@ -26,6 +26,7 @@ struct ImageMatch {
     const char* dump_name;  // the catalogue's name of the dump, or nullptr
     const char* set;        // the dump's release set, or nullptr
     char message[192];
+    int32_t uncatalogued;   // 1: no catalogue row and no identify function took it
 };
 
 // Expands a whole file held in bytes (malloc'd; always freed here). Returns

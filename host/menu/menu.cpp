@@ -1,5 +1,6 @@
 // The menu's life and the calls the window loop makes: opening and closing,
 // the binding capture, banner, notes and messages.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -103,6 +104,10 @@ void sdl_menu_refresh(int booted) {
     menu_disks_refresh(menu);
 }
 
+void sdl_menu_page(const char* page) {
+    if (menu) menu_show_page(menu, page);
+}
+
 int sdl_menu_binding() { return menu && menu->open && menu->binding >= 0 ? 1 : 0; }
 
 void sdl_menu_bind(int input) {
@@ -131,4 +136,11 @@ void sdl_menu_message(const char* text) {
     if (!menu) return;
     menu->messages.push_back(text);
     if (menu->messages.size() > 6) menu->messages.erase(menu->messages.begin());
+}
+
+void sdl_menu_clear_messages(const char* name) {
+    if (!menu) return;
+    std::string prefix = std::string(name) + ": ";
+    auto& m = menu->messages;
+    m.erase(std::remove_if(m.begin(), m.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; }), m.end());
 }

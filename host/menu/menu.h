@@ -17,6 +17,10 @@ enum SdlMenuAction {
     MENU_SAVE_STATE = 2,
     MENU_LOAD_STATE = 3,
     MENU_RESET = 4,
+    // data2: index * GAME_MAX_ROLES + role: the kept image to use as a disk.
+    MENU_USE_DISK = 5,
+    // data2: the role whose chosen rows to forget.
+    MENU_FORGET_DISK = 6,
 };
 
 // The SDL user event type of the actions; registered by sdl_menu_init.
@@ -31,6 +35,9 @@ int sdl_menu_is_open();
 // Opening cancels a pending binding and refreshes every list.
 void sdl_menu_show(int open);
 void sdl_menu_refresh(int booted);
+// Shows a page of the panel: "about", "disks", "hacks", "controls" or
+// "settings".
+void sdl_menu_page(const char* page);
 // 1 while the menu is open and a Controls row waits for a key.
 int sdl_menu_binding();
 // Binds input (a scancode, or 512 + pad button) to the waiting row; -1
@@ -44,6 +51,8 @@ void sdl_menu_banner(const char* text);
 // error non-zero: an error note (red border).
 void sdl_menu_notify(const char* text, int error);
 void sdl_menu_message(const char* text);
+// Drops the messages about one image ("<name>: ..."), once it is in use.
+void sdl_menu_clear_messages(const char* name);
 // Once per host frame after the game picture: timers, then drawing into the
 // bound framebuffer.
 void sdl_menu_render(SDL_Window* window);

@@ -25,6 +25,18 @@ void underlined(const char* text) {
 
 void gap() { ImGui::Dummy(ImVec2(1, dp(4))); }
 
+// Puts the next pill beside the last item when it fits in the page, else
+// on a new line at x (dp from the page's left); the game's disk labels can
+// be long.
+void pill_after(const char* text, float x) {
+    const ImGuiStyle& st = ImGui::GetStyle();
+    float right = ImGui::GetItemRectMax().x + st.ItemSpacing.x + ImGui::CalcTextSize(text).x + 2 * st.FramePadding.x;
+    if (right <= ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
+        ImGui::SameLine();
+    else if (x > 0)
+        ImGui::SetCursorPosX(dp(x));
+}
+
 } // namespace
 
 void menu_page_about(MenuState* s) {
@@ -90,7 +102,7 @@ void menu_page_disks(MenuState* s) {
         } else {
             for (size_t c = 0; c < s->drive_choices.size(); c++) {
                 const DriveChoice& ch = s->drive_choices[c];
-                if (c) ImGui::SameLine();
+                if (c) pill_after(ch.label.c_str(), 56);
                 std::string tag = d.name + "/" + std::to_string(ch.role);
                 bool clicked = menu_pill(ch.label.c_str(), ch.role == d.role, tag.c_str());
                 if (clicked) {
@@ -118,14 +130,46 @@ void menu_page_disks(MenuState* s) {
             if (menu_pill("Load save disk…", false)) menu_import_disk(s, int(i));
             menu_hint("The chosen ADF is copied into this disk's file; the file you choose is not changed.");
         }
+        if (d.chosen) {
+            menu_hint("You said this image is this disk (dumps.txt in the preference folder remembers it). Forget "
+                      "takes that back from the next start on.");
+            if (menu_pill("Forget", false, ("forget/" + std::to_string(i)).c_str())) {
+                ImGui::PopID();
+                menu_forget_disk(s, int(i));
+                return;
+            }
+        }
         ImGui::PopID();
         gap();
+    }
+    // The problems first, then the ways to solve them.
+    for (const std::string& m : s->messages) menu_text(m.c_str(), MENU_ERROR);
+    if (!s->strangers.empty()) {
+        menu_heading("Not in the catalogue");
+        menu_text(("These images are 880 KB disks, but none of the known dumps of " + s->title +
+                   ". If one is your own disk of the game, say which disk it is: the choice is kept for later "
+                   "starts.").c_str());
+        for (const StrangerRow& r : s->strangers) {
+            ImGui::PushFont(menu_font(1));
+            ImGui::TextUnformatted(r.name.c_str());
+            ImGui::PopFont();
+            menu_hint(r.crcs.c_str());
+            for (size_t k = 0; k < r.roles.size(); k++) {
+                std::string text = "Use as " + r.roles[k].label;
+                if (k) pill_after(text.c_str(), 0);
+                std::string tag = "use/" + std::to_string(r.index) + "/" + std::to_string(r.roles[k].role);
+                if (menu_pill(text.c_str(), false, tag.c_str())) {
+                    menu_use_disk(s, r.index, r.roles[k].role);
+                    return;
+                }
+            }
+            gap();
+        }
     }
     if (!s->booted) {
         menu_text("Give the missing disks with Open Disk… or drop their images on the window.");
         if (menu_pill("Open Disk…", true, "open")) menu_open_disk(s);
     }
-    for (const std::string& m : s->messages) menu_text(m.c_str(), MENU_ERROR);
 
     menu_heading("Save states");
     if (!s->booted) {

@@ -9,6 +9,7 @@
 
 #include "host/config/bindings.h"
 #include "host/media/disks.h"
+#include "host/media/vouch.h"
 #include "host/app/host.h"
 #include "host/menu/menu_state.h"
 #include "host/config/settings.h"
@@ -27,9 +28,12 @@ void menu_disks_refresh(MenuState* s) {
     for (uint32_t r = 0; r < game_def.disk_count && r < GAME_MAX_ROLES; r++) {
         const GameDisk& d = game_def.disk_table[r];
         const DiskRole& role = sdl_roles[r];
-        DiskRow row{d.label, "", "", d.writable != 0};
+        DiskRow row{d.label, "", "", d.writable != 0, sdl_vouch_chosen(int(r)) != 0};
         if (d.writable) {
             row.state = "writable";
+            row.source = role.path;
+        } else if (row.chosen) {
+            row.state = "your own dump";
             row.source = role.path;
         } else if (role.image) {
             row.state = dumps[role.status >= 1 && role.status <= 3 ? role.status : 1];
@@ -42,6 +46,18 @@ void menu_disks_refresh(MenuState* s) {
             row.state = "missing, needed later";
         }
         s->disks.push_back(row);
+    }
+    // Kept images are offered only while a disk is missing, and only for
+    // the missing ones.
+    s->strangers.clear();
+    for (int i = 0; i < sdl_vouch_count; i++) {
+        const VouchImage& v = sdl_vouch_images[i];
+        char crcs[96];
+        std::snprintf(crcs, sizeof crcs, "CRC-32 %08X, identify track %08X", v.crc, v.track);
+        StrangerRow row{v.name, crcs, i, {}};
+        for (uint32_t r = 0; r < game_def.disk_count && r < GAME_MAX_ROLES; r++)
+            if (sdl_vouch_role_open(int(r))) row.roles.push_back({game_def.disk_table[r].label, int(r)});
+        if (!row.roles.empty()) s->strangers.push_back(row);
     }
     s->drives.clear();
     const int32_t* boot = sdl_disks_boot_drives();

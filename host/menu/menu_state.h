@@ -8,9 +8,23 @@
 
 #include "host/menu/menu.h"
 
+struct DriveChoice {
+    std::string label;
+    int role;
+};
+
 struct DiskRow {
     std::string label, state, source;
     bool writable;
+    bool chosen;        // known by rows the user chose: it can be forgotten
+};
+
+// An image the catalogue does not know, kept aside while disks are
+// missing, with the disks it may be used as.
+struct StrangerRow {
+    std::string name, crcs;
+    int index;                        // in the disk set's kept images
+    std::vector<DriveChoice> roles;   // "Use as <label>", one per missing disk
 };
 
 struct OptionRow {
@@ -25,10 +39,6 @@ struct DriveRow {
     int role;
 };
 
-struct DriveChoice {
-    std::string label;
-    int role;
-};
 
 struct NoteRow {
     std::string text;
@@ -100,6 +110,7 @@ struct MenuState {
     std::string page;
     std::string about, welcome;  // the documents' texts
     std::vector<DiskRow> disks;
+    std::vector<StrangerRow> strangers;
     std::vector<std::string> messages;
     std::string banner;
     bool banner_on;
@@ -152,6 +163,8 @@ void menu_close(MenuState* s);
 void menu_welcome_close(MenuState* s);
 void menu_choose(MenuState* s, const char* kind, int row, int value);
 void menu_insert(MenuState* s, int drive, int role);
+void menu_use_disk(MenuState* s, int index, int role);
+void menu_forget_disk(MenuState* s, int role);
 void menu_bind_key(MenuState* s, int row);
 void menu_unbind_key(MenuState* s, int input);
 void menu_bind_defaults(MenuState* s);

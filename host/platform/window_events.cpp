@@ -6,6 +6,7 @@
 
 #include "host/config/bindings.h"
 #include "host/media/disks.h"
+#include "host/media/vouch.h"
 #include "host/menu/menu.h"
 #include "host/platform/keymap.h"
 #include "host/platform/pad.h"
@@ -59,6 +60,8 @@ static void menu_action(WindowLoop* w, const SDL_Event* e) {
     switch (e->user.code) {
     case MENU_OPEN_DISKS:
         if (path) w->offered += sdl_disks_open(&machine, path, &w->replaced, sdl_report_given);
+        // An image kept aside fills nothing, but the Disks page lists it.
+        sdl_menu_refresh(sdl_booted);
         break;
     case MENU_IMPORT_DISK:
         if (path && sdl_disks_import(index, path, sdl_report_given) == 0 && index >= 0 && index < GAME_MAX_ROLES &&
@@ -78,6 +81,21 @@ static void menu_action(WindowLoop* w, const SDL_Event* e) {
         }
         break;
     case MENU_RESET: sdl_user_reset(report_note); break;
+    case MENU_USE_DISK:
+        if (index >= 0 && index / GAME_MAX_ROLES < sdl_vouch_count) {
+            char name[256];
+            std::snprintf(name, sizeof name, "%s", sdl_vouch_images[index / GAME_MAX_ROLES].name);
+            int filled = sdl_vouch_use(&machine, index / GAME_MAX_ROLES, index % GAME_MAX_ROLES, &w->replaced,
+                                       sdl_report_given);
+            // Its refusal is answered.
+            if (filled) sdl_menu_clear_messages(name);
+            w->offered += filled;
+        }
+        break;
+    case MENU_FORGET_DISK:
+        sdl_vouch_forget(index, sdl_report_given);
+        sdl_menu_refresh(sdl_booted);
+        break;
     default: break;
     }
     SDL_free(path);
@@ -185,6 +203,7 @@ void window_event(WindowLoop* w, const SDL_Event* e) {
     case SDL_QUIT: w->quit = 1; return;
     case SDL_DROPFILE:
         w->offered += sdl_disks_open(&machine, e->drop.file, &w->replaced, sdl_report_given);
+        sdl_menu_refresh(sdl_booted);
         SDL_free(e->drop.file);
         return;
     case SDL_DROPTEXT: SDL_free(e->drop.file); return;

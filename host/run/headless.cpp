@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "host/media/disks.h"
+#include "host/media/places.h"
+#include "host/media/vouch.h"
 #include "host/app/host.h"
 #include "host/util/png.h"
 #include "host/util/files.h"
@@ -208,7 +210,12 @@ static int run_frames(const RunOptions* options) {
 
 int sdl_headless(const RunOptions* options, int image_count, char** images) {
     for (int i = 0; i < image_count; i++) sdl_disks_offer(images[i], 0, sdl_report_headless);
-    if (sdl_report_errors) return 2;
+    sdl_places_offer(sdl_report_headless);
+    if (sdl_report_errors) {
+        // Images the catalogue does not know: what to add to use them.
+        sdl_vouch_print(stderr);
+        return 2;
+    }
     if (!sdl_disks_ready()) {
         char missing[256];
         sdl_disks_missing(missing, sizeof missing);

@@ -130,7 +130,7 @@ TEST(Cli, OnlyRegularFilesAreRead) {
     };
     const Case cases[] = {
         {{"--headless", "--pref", pref, fifo}, fifo + ": not a regular file\n"},
-        {{"--headless", "--pref", pref, folder}, folder + ": not a regular file\n"},
+        {{"--headless", "--pref", pref, folder}, "cannot read " + folder + ": is a folder\n"},
         {{"--headless", "--pref", pref, "/dev/zero"}, "/dev/zero: not a regular file\n"},
         {{"--headless", "--pref", pref, "--script", fifo}, fifo + ": not a regular file\n"},
         {{"--headless", "--pref", pref, "--script", folder}, folder + ": not a regular file\n"},
