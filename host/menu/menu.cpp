@@ -55,6 +55,7 @@ int sdl_menu_init(SDL_Window* window, Machine* m) {
     s->state_keys = game_def.game_fkeys == 0;
     s->desktop_offered = sdl_desktop_offered();
     s->desktop_installed = sdl_desktop_installed();
+    s->desktop_system = sdl_desktop_system_entry();
     s->controls = sdl_commands_end() > sdl_commands_first();
     s->joystick = game_def.joysticks != 0;
     s->two_joysticks = game_def.joysticks > 1;

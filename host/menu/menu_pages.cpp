@@ -50,11 +50,16 @@ void menu_page_about(MenuState* s) {
     ImGui::SameLine();
     if (menu_pill("Quit", false)) menu_quit_program(s);
     if (s->desktop_offered) {
-        ImGui::SameLine();
+        // An installed copy brings its launcher; a second one would list the
+        // game twice. One the user added before stays removable.
         if (s->desktop_installed) {
+            ImGui::SameLine();
             if (menu_pill("Remove from applications menu", false)) menu_desktop(s, false);
-        } else if (menu_pill("Add to applications menu", false)) {
-            menu_desktop(s, true);
+        } else if (s->desktop_system.empty()) {
+            ImGui::SameLine();
+            if (menu_pill("Add to applications menu", false)) menu_desktop(s, true);
+        } else {
+            menu_hint(("In the applications menu: installed with the program (" + s->desktop_system + ").").c_str());
         }
         if (!s->desktop_note.empty()) menu_hint(s->desktop_note.c_str());
     }

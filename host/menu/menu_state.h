@@ -120,6 +120,7 @@ struct MenuState {
     std::vector<DriveRow> drives;
     std::vector<DriveChoice> drive_choices;
     bool desktop_offered, desktop_installed;
+    std::string desktop_system;  // an installed copy's own launcher, or ""
     std::string desktop_note;
     bool controls, joystick, two_joysticks;
     std::vector<CommandRow> commands;
