@@ -146,7 +146,11 @@ const char* sdl_state_load(const char* path, SdlReport report) {
 
 int sdl_script_step(const RunOptions* options) {
     for (;;) {
-        switch (script_tick(&sdl_script, &machine)) {
+        ScriptAnswer answer = script_tick(&sdl_script, &machine);
+        // A command that stopped the machine ends the run with its status
+        // before anything after it (a frame limit, a shot, a save) happens.
+        if (machine.fatal) return 1;
+        switch (answer) {
         case SCRIPT_RUN_FRAME: return -1;
         case SCRIPT_SHOT:
             if (sdl_shot(options, sdl_script.shot_name, sdl_capture) < 0) return 1;

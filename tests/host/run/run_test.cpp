@@ -97,6 +97,28 @@ TEST(ScriptRun, EndErrorAndTimeoutStatuses) {
     EXPECT_FALSE(std::filesystem::exists(scratch_dir("script_escape") + "/../../outside.png"));
 }
 
+// A command that stops the machine ends the run with status 1 on whatever
+// line it stands; nothing after it runs or writes a file.
+TEST(ScriptRun, AFatalCommandEndsTheRunWhereverItStands) {
+    const char* const scripts[] = {
+        "disk df1 disk1\n",
+        "disk df1 disk1\nquit\n",
+        "disk df1 disk1\nshot after\n",
+        "disk df1 disk1\nstate save\n",
+        "wait 3\ndisk df1 disk1\nshot after\nstate save\nwait 1\n",
+        "disk df1 disk1\nwait 1\nshot after\n",
+    };
+    int n = 0;
+    for (const char* script : scripts) {
+        ScriptedRun r = run_script("fatal" + std::to_string(n++), script);
+        EXPECT_EQ(r.result.status, 1) << script << r.result.err;
+        EXPECT_NE(r.result.err.find("fatal: DF1: the machine has 1 drives\n"), std::string::npos) << script;
+        EXPECT_FALSE(std::filesystem::exists(r.dir + "/shots/after.png")) << script;
+        EXPECT_FALSE(std::filesystem::exists(r.dir + "/state.sav")) << script;
+        EXPECT_EQ(r.result.out.find("shot "), std::string::npos) << script;
+    }
+}
+
 TEST(ScriptRun, AShotThatCannotBeWrittenIsFatalToTheRun) {
     std::string dir = scratch_dir("script_blocked");
     std::string blocker = dir + "/not-a-folder";
