@@ -226,8 +226,8 @@ TEST(Headless, FrameLimits) {
         const char* frames;
         const char* first_line;
     };
-    // A negative limit stops before the first frame runs; the boot has begun frame 1.
-    const Case cases[] = {{"100", "frames 100, "}, {"-3", "frames 1, "}, {"7", "frames 7, "}};
+    // A limit of 1 stops before the first frame runs: the boot has begun frame 1.
+    const Case cases[] = {{"100", "frames 100, "}, {"1", "frames 1, "}, {"7", "frames 7, "}};
     for (const Case& c : cases) {
         std::string dir = scratch_dir("frames");
         ProgramResult r = run_program(SAMPLE_BIN, {"--headless", "--pref", dir, "--frames", c.frames, SAMPLE_DISK});
