@@ -233,11 +233,13 @@ TEST(Cli, AScriptLongerThan65535BytesIsRefused) {
     for (size_t size : {size_t(65535), size_t(65536), size_t(100000)}) {
         // Comment lines, and a last line whose tail a cut would lose.
         std::string text;
-        while (text.size() < size - 8) text += "# " + std::string(60, '-') + "\n";
+        std::string comment(62, '-');
+        comment[0] = '#';
+        while (text.size() < size - 8) text.append(comment).push_back('\n');
         text.resize(size - 8, '-');
         text += "\nwait 10";
         ASSERT_EQ(text.size(), size);
-        fs::path path = dir / ("s" + std::to_string(size));
+        fs::path path = dir / (std::to_string(size) + ".txt");
         std::ofstream(path, std::ios::binary) << text;
         Result r = run({"--headless", "--pref", (dir / "pref").string(), "--script", path.string()});
         EXPECT_EQ(r.status, 2) << size;
