@@ -48,9 +48,18 @@ const char* check_time(const Machine& x) {
     const PaulaState& p = x.paula;
     if (p.line >= SCHED_FRAME_LINES || p.line_begun > 1) return refuse("paula");
     // A line start that does not hold `done` is worked out afresh.
-    if (x.done - p.line_start < SCHED_LINE_CYCLES &&
-        (p.line_start % SCHED_LINE_CYCLES || p.line != p.line_start / SCHED_LINE_CYCLES % SCHED_FRAME_LINES))
+    const bool holds = x.done - p.line_start < SCHED_LINE_CYCLES;
+    if (holds && (p.line_start % SCHED_LINE_CYCLES || p.line != p.line_start / SCHED_LINE_CYCLES % SCHED_FRAME_LINES))
         return refuse("paula");
+    // The line's start events have run once the beam is past its first
+    // cycle; at a frame's first cycle they are what counted the frame. A
+    // wrong flag would run them again, or never, and the count would drift
+    // from the beam until a later save of this machine failed to load.
+    if (holds && x.done != p.line_start && !p.line_begun) return refuse("paula");
+    const bool begun = holds ? p.line != 0 || x.done != p.line_start || p.line_begun
+                             : x.done % SCHED_FRAME_CYCLES != 0;
+    if (x.frame_count != uint32_t(x.done / SCHED_FRAME_CYCLES) + (begun ? 1u : 0u))
+        return refuse(holds && p.line == 0 && x.done == p.line_start ? "paula" : "frame_count");
     return nullptr;
 }
 

@@ -98,9 +98,10 @@ void sdl_flush_disks() {
 int sdl_shot(const RunOptions* options, const char* name, SdlRect rect) {
     std::error_code ignored;
     std::filesystem::create_directories(options->shot_dir, ignored);
-    char path[1280];
-    std::snprintf(path, sizeof path, "%s/%s.png", options->shot_dir, name);
-    if (sdl_png_write(path, &machine, rect) < 0) {
+    char path[SDL_SHOT_PATH_MAX + 1];
+    // The start-up made sure the folder leaves room for any shot's name.
+    int length = std::snprintf(path, sizeof path, "%s/%s.png", options->shot_dir, name);
+    if (length >= int(sizeof path) || sdl_png_write(path, &machine, rect) < 0) {
         std::fprintf(stderr, "cannot write %s\n", path);
         return -1;
     }
@@ -110,14 +111,14 @@ int sdl_shot(const RunOptions* options, const char* name, SdlRect rect) {
 }
 
 int sdl_state_save(const char* path, SdlReport report) {
-    char text[1100];
+    char text[1200];
     size_t length = state_save(&machine, sdl_state_buf);
     if (length == 0 || !files_write(path, sdl_state_buf, length)) {
-        std::snprintf(text, sizeof text, "cannot write the state %.1000s", path);
+        std::snprintf(text, sizeof text, "cannot write the state %.1023s", path);
         report(1, text);
         return -1;
     }
-    std::snprintf(text, sizeof text, "state saved to %.1000s (frame %u)", path, machine.frame_count);
+    std::snprintf(text, sizeof text, "state saved to %.1023s (frame %u)", path, machine.frame_count);
     report(0, text);
     return 0;
 }
@@ -127,28 +128,32 @@ const char* sdl_state_load(const char* path, SdlReport report) {
     const char* why = nullptr;
     long n = files_read_into(path, sdl_state_buf, sizeof sdl_state_buf, &why);
     if (n < 0 && why == FILES_NOT_REGULAR) {
-        std::snprintf(text, sizeof text, "%.1000s: %s", path, why);
+        std::snprintf(text, sizeof text, "%.1023s: %s", path, why);
         report(1, text);
         return FILES_NOT_REGULAR;
     }
     if (n < 0) {
-        std::snprintf(text, sizeof text, "no state at %.1000s", path);
+        std::snprintf(text, sizeof text, "no state at %.1023s", path);
         report(1, text);
         return "no state file";
     }
     if (const char* e = state_load(&machine, sdl_state_buf, size_t(n))) {
-        std::snprintf(text, sizeof text, "%.1000s: %s", path, e);
+        std::snprintf(text, sizeof text, "%.1023s: %s", path, e);
         report(1, text);
         return e;
     }
-    std::snprintf(text, sizeof text, "state loaded from %.1000s (frame %u)", path, machine.frame_count);
+    std::snprintf(text, sizeof text, "state loaded from %.1023s (frame %u)", path, machine.frame_count);
     report(0, text);
     return nullptr;
 }
 
 int sdl_script_step(const RunOptions* options) {
     for (;;) {
-        switch (script_tick(&sdl_script, &machine)) {
+        ScriptAnswer answer = script_tick(&sdl_script, &machine);
+        // A command that stopped the machine ends the run with its status
+        // before anything after it (a frame limit, a shot, a save) happens.
+        if (machine.fatal) return 1;
+        switch (answer) {
         case SCRIPT_RUN_FRAME: return -1;
         case SCRIPT_SHOT:
             if (sdl_shot(options, sdl_script.shot_name, sdl_capture) < 0) return 1;
