@@ -302,9 +302,9 @@ TEST_F(MenuWindow, SettingsWrittenWhenChosen) {
     click("fullscreen/1");
     EXPECT_EQ(sdl_setting(SETTING_FULLSCREEN), 1);
     EXPECT_NE(read_file(dir + "/settings.ini").find("fullscreen=1\n"), std::string::npos);
-    fs::remove(dir + "/settings.ini");
+    const fs::file_time_type written = fs::last_write_time(dir + "/settings.ini");
     click("fullscreen/1");
-    EXPECT_FALSE(fs::exists(dir + "/settings.ini"));
+    EXPECT_EQ(fs::last_write_time(dir + "/settings.ini"), written);
     click("stereo/0");
     EXPECT_NE(read_file(dir + "/settings.ini").find("stereo=original\n"), std::string::npos);
     click("stereo/1");
