@@ -87,6 +87,9 @@ struct GameDef {
     // 1: drives_optional is taken drive by drive, each of its drives whose
     // role has an image, instead of only when all of them have one.
     int32_t drives_each = 0;
+    // 1: the game's disks are built with the program from its own sources
+    // (the sample game), so the program does carry game code and data.
+    int32_t ships_disks = 0;
 };
 
 // Supplied by the game's own folder: each program links exactly one.

@@ -108,14 +108,14 @@ TEST(SampleHeadless, ItsDiskPlainOrZippedReachesTheBoot) {
     }
     Outcome r = run(dir, "", SAMPLE_PROGRAM);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "Sample is missing: Disk 1\n");
+    EXPECT_EQ(r.err, "Lumen Drift is missing: Disk 1\n");
     r = run(dir, "wrong.adf", SAMPLE_PROGRAM);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "wrong.adf: not a disk of Sample\n");
+    EXPECT_EQ(r.err, "wrong.adf: not a disk of Lumen Drift\n");
     r = run(dir, "sample.adf wrong.adf", SAMPLE_PROGRAM);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "sample.adf: Disk 1, verified dump\n");
-    EXPECT_EQ(r.err, "wrong.adf: not a disk of Sample\n");
+    EXPECT_EQ(r.err, "wrong.adf: not a disk of Lumen Drift\n");
 }
 #endif
 
