@@ -91,6 +91,9 @@ struct GameDef {
     // sample's own disk): looked for beside the program and in the
     // installed data folder "<program's folder>/../share/nuvaris/".
     const char* shipped_disk = nullptr;
+    // 1: the game's disks are built with the program from its own sources
+    // (the sample game), so the program does carry game code and data.
+    int32_t ships_disks = 0;
 };
 
 // Supplied by the game's own folder: each program links exactly one.

@@ -16,7 +16,7 @@ static const GameDisk sample_disks[] = {
 
 const GameDef game_def = {
     .id = "sample",
-    .title = "Sample",
+    .title = "Lumen Drift",
     .disk_table = sample_disks,
     .disk_count = 1,
     .drives = {0, -1, -1, -1},
@@ -25,4 +25,5 @@ const GameDef game_def = {
     .joysticks = 1,
     .menu_key = 0,  // F1
     .shipped_disk = "sample-disk1.adf",
+    .ships_disks = 1,
 };

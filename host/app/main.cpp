@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/config/bindings.h"
 #include "host/media/catalogue.h"
 #include "host/media/disks.h"
 #include "host/app/host.h"
@@ -40,6 +41,13 @@ static int usage() {
                  "Run '%s --help' for what each argument does.\n",
                  game_def.id, game_def.id);
     return 2;
+}
+
+// A usage error that says what was wrong before the usage text.
+static int usage_because(const char* format, const char* what) {
+    std::fprintf(stderr, format, what);
+    std::fputc('\n', stderr);
+    return usage();
 }
 
 static const char* scancode_name(uint16_t code) {
@@ -91,11 +99,14 @@ static void help() {
         "                   and draw at that whole multiple, or the largest that fits;\n"
         "                   overrides the 'scale' setting until it is changed in the menu\n"
         "\nKeys in the window\n"
-        "  %-16s menu (disks, settings and hacks); pauses the game\n",
-        key, game_def.id, 32, key);
+        "  %-16s menu (%s); pauses the game\n",
+        key, game_def.id, 32, key, game_def.hack_count ? "disks, settings and hacks" : "disks and settings");
     if (!game_def.game_fkeys) std::printf("  F5 / F9          save / load the state file\n");
     std::printf("  F12              screenshot into the shot directory\n"
-                "  Alt+Enter        fullscreen on or off\n");
+                "  Alt+Enter        fullscreen on or off\n"
+                "  %-16s fast forward while held (the default key; the Controls page\n"
+                "                   binds others)\n",
+                scancode_name(BIND_FAST_DEFAULT));
     if (game_def.joysticks) {
         std::printf("  bound keys       the joystick in port 2, bound on the menu's Controls page;\n"
                     "                   by default the arrows, Ctrl (fire) and Space (button 2)\n"
@@ -128,7 +139,7 @@ static int parse(int argc, char** argv, RunOptions* o, int* image_count, char** 
             return 0;
         }
         if (std::strncmp(a, "--", 2) != 0) {
-            if (*image_count == SDL_MAX_IMAGES) return usage();
+            if (*image_count == SDL_MAX_IMAGES) return usage_because("more than %s images", "16");
             images[(*image_count)++] = argv[i];
             continue;
         }
@@ -140,14 +151,15 @@ static int parse(int argc, char** argv, RunOptions* o, int* image_count, char** 
         int which = -1;
         for (int k = 0; k < 7; k++)
             if (!std::strcmp(a, valued[k])) which = k;
-        if (which < 0 || i + 1 >= argc) return usage();
+        if (which < 0) return usage_because("unknown option %s", a);
+        if (i + 1 >= argc) return usage_because("%s needs a value", a);
         const char* v = argv[++i];
         switch (which) {
         case 0: {
             char* end = nullptr;
             errno = 0;
             long n = std::strtol(v, &end, 10);
-            if (end == v || *end || errno || n < 1 || n > 32) return usage();
+            if (end == v || *end || errno || n < 1 || n > 32) return usage_because("%s must be 1 to 32", a);
             o->scale = int(n);
             break;
         }
@@ -159,19 +171,20 @@ static int parse(int argc, char** argv, RunOptions* o, int* image_count, char** 
             errno = 0;
             const char* digits = v + (*v == '+');
             long n = std::strtol(v, &end, 10);
-            if (*digits < '0' || *digits > '9' || *end || errno || n > INT_MAX || n < 0) return usage();
+            if (*digits < '0' || *digits > '9' || *end || errno || n > INT_MAX || n < 0)
+                return usage_because("%s must be a whole number from 0", a);
             o->frames = int(n);
             break;
         }
         case 2: o->script_path = v; break;
         case 3:
-            if (!*v) return usage();  // an empty folder would mean the root or here
+            if (!*v) return usage_because("%s must not be empty", a);  // an empty folder would mean the root or here
             o->shot_dir = v;
             break;
         case 4: o->dump_path = v; break;
         case 5: o->state_path = v; break;
         case 6:
-            if (!*v) return usage();
+            if (!*v) return usage_because("%s must not be empty", a);
             pref_given = v;
             break;
         }

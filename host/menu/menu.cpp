@@ -77,6 +77,7 @@ int sdl_menu_init(SDL_Window* window, Machine* m) {
 
 void sdl_menu_quit() {
     if (!menu) return;
+    menu_states_forget();
     menu_draw_quit(menu);
     delete menu;
     menu = nullptr;
@@ -103,6 +104,7 @@ void sdl_menu_refresh(int booted) {
     menu->booted = booted != 0;
     menu_options_refresh(menu);
     menu_disks_refresh(menu);
+    if (menu->open) menu_states_refresh(menu);  // a state saved from the menu shows at once
 }
 
 void sdl_menu_page(const char* page) {
@@ -119,6 +121,16 @@ void sdl_menu_bind(int input) {
 }
 
 int sdl_menu_welcome_hover() { return menu && menu->welcome_on && !menu->open && menu_welcome_under_mouse(menu); }
+
+int sdl_menu_welcome_escape() {
+    if (!menu || !menu->welcome_on || menu->open) return 0;
+    menu_welcome_close(menu);
+    return 1;
+}
+
+void sdl_menu_played() {
+    if (menu && menu->welcome_on && !menu->welcome_played) menu->welcome_played = menu->clock() | 1;
+}
 
 void sdl_menu_banner(const char* text) {
     if (!menu) return;

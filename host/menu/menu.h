@@ -45,6 +45,12 @@ int sdl_menu_binding();
 void sdl_menu_bind(int input);
 // 1 when the welcome box is shown and the mouse is over it.
 int sdl_menu_welcome_hover();
+// Esc over the running game: closes the welcome box when it is shown
+// (1, the key is used up), else 0.
+int sdl_menu_welcome_escape();
+// A key or button reached the running game: play has started, and the
+// welcome box leaves by itself a few seconds later.
+void sdl_menu_played();
 // Gives the event to the menu; 1 when it should go on to the game too.
 int sdl_menu_event(const SDL_Event* event);
 void sdl_menu_banner(const char* text);

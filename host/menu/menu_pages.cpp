@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/menu/menu_draw.h"
+#include "runtime/game.h"
 
 namespace {
 
@@ -74,16 +75,24 @@ void menu_page_about(MenuState* s) {
     menu_heading("Nuvaris");
     menu_text("Nuvaris runs each Amiga game natively, as a program of its own: the game's code runs on a 68000 "
               "interpreter beside a recreated chipset, and Kickstart 1.3 is replaced, so no ROM is needed.");
-    ImGui::TextUnformatted("The program contains");
-    ImGui::SameLine(0, dp(4));
-    underlined("no game code and no game data.");
-    menu_text("You bring your own disks; optional hacks slightly improve the experience.");
+    if (game_def.ships_disks) {
+        // The disk is built with the program: it is the program's own game.
+        menu_text((s->title + " is Nuvaris's own game: its disk is built from source with the program.").c_str());
+    } else {
+        ImGui::TextUnformatted("The program contains");
+        ImGui::SameLine(0, dp(4));
+        underlined("no game code and no game data.");
+        menu_text(game_def.hack_count ? "You bring your own disks; optional hacks slightly improve the experience."
+                                      : "You bring your own disks.");
+    }
 
     menu_heading("Keys");
     float kw = dp(120);
     key_row(s->menu_key.c_str(), "This menu. " + s->menu_key + " or Esc closes it once the game runs.", kw);
     if (s->state_keys) key_row("F5 / F9", "Quick save and quick load.", kw);
     key_row("F12", "Screenshot.", kw);
+    std::string fast = menu_doc_keys("fast_forward");
+    if (!fast.empty()) key_row(fast.c_str(), "Fast forward while held (bound on the Controls page).", kw);
     key_row("Alt+Enter", "Fullscreen.", kw);
     if (s->joystick)
         key_row("Joystick", s->two_joysticks
@@ -188,21 +197,7 @@ void menu_page_disks(MenuState* s) {
     if (menu_pill("Save to…", false)) menu_state_save_as(s);
     ImGui::SameLine();
     if (menu_pill("Load from…", false)) menu_state_load_from(s);
-    if (s->states.empty()) return;
-    gap();
-    menu_hint("Saved states, newest first: click one to load it.");
-    for (size_t i = 0; i < s->states.size(); i++) {
-        const StateFile& f = s->states[i];
-        char line[400];
-        std::snprintf(line, sizeof line, "%s###state%zu", f.name.c_str(), i);
-        ImGui::PushID(int(i));
-        if (ImGui::Selectable(line, false, 0, ImVec2(dp(220), 0))) menu_post(MENU_LOAD_STATE, f.path.c_str(), -1);
-        ImGui::SameLine(dp(240));
-        ImGui::TextDisabled("frame %u", f.frame);
-        ImGui::SameLine(dp(360));
-        ImGui::TextDisabled("%s", f.date.c_str());
-        ImGui::PopID();
-    }
+    if (!s->states.empty()) menu_states_draw(s);
 }
 
 void menu_page_hacks(MenuState* s) {

@@ -1,6 +1,6 @@
 // Filling the menu's lists from the parts that own them: the disk set and
-// drives, the settings and hacks, the bindings and the state files; and the
-// timers of the banner, notes and disk light.
+// drives, the settings and hacks, the bindings; and the timers of the
+// banner, welcome box, notes and disk light.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -110,51 +110,10 @@ void menu_controls_refresh(MenuState* s) {
     }
 }
 
-// The frame number of a state file, from its frame_count section; 0 when
-// the file is not a state this build can read.
-static uint32_t state_frame(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 0;
-    uint8_t head[16];
-    uint32_t frame = 0;
-    if (std::fread(head, 1, 12, f) == 12 && std::memcmp(head, "NVSTATE", 8) == 0 && std::fseek(f, 44, SEEK_SET) == 0) {
-        for (int i = 0; i < 32 && std::fread(head, 1, 16, f) == 16; i++) {
-            uint32_t length = head[12] | head[13] << 8 | head[14] << 16 | uint32_t(head[15]) << 24;
-            if (std::strncmp(reinterpret_cast<char*>(head), "frame_count", 12) == 0) {
-                uint8_t v[4];
-                if (length == 4 && std::fread(v, 1, 4, f) == 4) frame = v[0] | v[1] << 8 | v[2] << 16 | uint32_t(v[3]) << 24;
-                break;
-            }
-            if (std::fseek(f, long(length), SEEK_CUR) != 0) break;
-        }
-    }
-    std::fclose(f);
-    return frame;
-}
-
-void menu_states_refresh(MenuState* s) {
-    namespace fs = std::filesystem;
-    s->states.clear();
-    std::error_code e;
-    fs::directory_iterator it(sdl_pref[0] ? sdl_pref : ".", e), end;
-    for (; !e && it != end; it.increment(e)) {
-        const fs::path& p = it->path();
-        if (p.extension() != ".sav" || !it->is_regular_file(e)) continue;
-        fs::file_time_type t = it->last_write_time(e);
-        if (e) continue;
-        auto sys = std::chrono::time_point_cast<std::chrono::seconds>(t - fs::file_time_type::clock::now() +
-                                                                      std::chrono::system_clock::now());
-        std::time_t tt = std::chrono::system_clock::to_time_t(sys);
-        char date[32] = "";
-        if (std::tm* tm = std::localtime(&tt)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", tm);
-        s->states.push_back({p.string(), p.filename().string(), date, state_frame(p.string()), int64_t(tt)});
-    }
-    std::sort(s->states.begin(), s->states.end(),
-              [](const StateFile& a, const StateFile& b) { return a.mtime != b.mtime ? a.mtime > b.mtime : a.name < b.name; });
-}
-
 void menu_timers(MenuState* s, uint32_t now) {
     if (s->banner_on && now - s->banner_time > 9999) s->banner_on = false;
+    // Once the player has started, the box has done its job.
+    if (s->welcome_on && s->welcome_played && now - s->welcome_played >= MENU_WELCOME_LINGER) menu_welcome_close(s);
     for (size_t i = s->notes.size(); i-- > 0;) {
         NoteRow& n = s->notes[i];
         uint32_t age = now - n.added;

@@ -64,6 +64,7 @@ struct StateFile {
     std::string path, name, date;
     uint32_t frame;  // 0 when the header cannot be read
     int64_t mtime;
+    uint32_t texture;  // GL name of its picture, 0 when the file has none
 };
 
 // What the browser was opened for; it posts the matching action.
@@ -115,6 +116,7 @@ struct MenuState {
     std::string banner;
     bool banner_on;
     bool welcome_on, welcome_remember;
+    uint32_t welcome_played;   // clock when play started under the box, 0 before
     std::vector<NoteRow> notes;
     std::vector<OptionRow> settings, hacks;
     std::vector<DriveRow> drives;
@@ -140,11 +142,21 @@ struct MenuState {
 
 extern MenuState* menu;
 
+// How long the welcome box stays once play has started, in milliseconds.
+constexpr uint32_t MENU_WELCOME_LINGER = 5000;
+
 // Lists (menu_refresh.cpp).
 void menu_disks_refresh(MenuState* s);
 void menu_options_refresh(MenuState* s);
 void menu_controls_refresh(MenuState* s);
+// The state files of the preference folder and its states folder, newest
+// first, with their pictures (menu_states.cpp).
 void menu_states_refresh(MenuState* s);
+// The states folder of the preference folder, made when missing: where
+// Save to… and Load from… open.
+std::string menu_states_folder();
+// Frees the pictures' textures (the GL context still current).
+void menu_states_forget();
 // The timers of the banner, notes and disk light at time now.
 void menu_timers(MenuState* s, uint32_t now);
 

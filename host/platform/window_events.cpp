@@ -36,10 +36,12 @@ static void toggle_fullscreen() {
 }
 
 static void state_save(const char* path, SdlReport report) {
-    if (sdl_state_save(path, report) == 0)
+    if (sdl_state_save(path, report) == 0) {
         sdl_menu_notify("State saved", 0);
-    else
+        sdl_menu_refresh(sdl_booted);
+    } else {
         sdl_menu_notify("State not saved", 1);
+    }
 }
 
 static int state_load(const char* path, SdlReport report) {
@@ -152,13 +154,22 @@ static void key_event(WindowLoop* w, const SDL_Event* e) {
         }
         return;
     }
+    if (sc == SDL_SCANCODE_ESCAPE && down && sdl_menu_welcome_escape()) {
+        host_held[sc] = 1;  // it closed the welcome box; the game never sees it
+        return;
+    }
     if (sc == SDL_SCANCODE_F12) {
         if (down) {
             VideoView v;
             sdl_video_view(&v);
-            char name[32];
+            char name[32], note[64];
             std::snprintf(name, sizeof name, "frame-%06u", machine.frame_count);
-            sdl_shot(w->options, name, SdlRect{v.x, v.y, v.w, v.h});
+            if (sdl_shot(w->options, name, SdlRect{v.x, v.y, v.w, v.h}) == 0) {
+                std::snprintf(note, sizeof note, "Screenshot saved: %s.png", name);
+                sdl_menu_notify(note, 0);
+            } else {
+                sdl_menu_notify("Screenshot not saved", 1);
+            }
         }
         return;
     }
@@ -171,9 +182,13 @@ static void key_event(WindowLoop* w, const SDL_Event* e) {
         }
         return;
     }
-    if (sdl_bindings_key(sc, down)) return;
+    if (sdl_bindings_key(sc, down)) {
+        if (down && sdl_bindings_joystick()) sdl_menu_played();
+        return;
+    }
     int code = sdl_keymap_code(sc);
     if (code < 0) return;
+    if (down) sdl_menu_played();
     amiga_key(&machine, code, down ? 0 : 1);
     amiga_down[sc] = down ? uint8_t(code + 1) : 0;
 }
@@ -211,6 +226,8 @@ void window_event(WindowLoop* w, const SDL_Event* e) {
     case SDL_KEYUP: key_event(w, e); return;
     default: break;
     }
+    if ((e->type == SDL_CONTROLLERBUTTONDOWN || e->type == SDL_JOYBUTTONDOWN) && sdl_booted && !sdl_menu_is_open())
+        sdl_menu_played();
     if (sdl_pad_event(e)) return;
     if (sdl_menu_action_event && e->type == sdl_menu_action_event) {
         menu_action(w, e);
@@ -238,6 +255,7 @@ void window_event(WindowLoop* w, const SDL_Event* e) {
             }
             if (!down) sdl_menu_event(e);
         }
+        if (down) sdl_menu_played();
         if (e->button.button == SDL_BUTTON_LEFT) w->left = down;
         if (e->button.button == SDL_BUTTON_RIGHT) w->right = down;
         return;

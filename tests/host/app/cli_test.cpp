@@ -42,18 +42,30 @@ TEST(Cli, HelpWherever) {
     }
 }
 
+// Each refusal names the option and why on one line before the usage.
 TEST(Cli, UsageErrors) {
-    std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},  {"--scale", "0"}, {"--scale", "33"},  {"--scale", "5x"}, {"--scale", ""},
-        {"--scale"},  {"--frames"},     {"--headless", "--pref"}, {"--bogus", "-h"},
+    struct Case {
+        std::vector<std::string> args;
+        std::string why;
+    };
+    std::vector<Case> cases = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--scale", "0"}, "--scale must be 1 to 32"},
+        {{"--scale", "33"}, "--scale must be 1 to 32"},
+        {{"--scale", "5x"}, "--scale must be 1 to 32"},
+        {{"--scale", ""}, "--scale must be 1 to 32"},
+        {{"--scale"}, "--scale needs a value"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--headless", "--pref"}, "--pref needs a value"},
+        {{"--bogus", "-h"}, "unknown option --bogus"},
     };
     std::vector<std::string> seventeen;
     for (int i = 0; i < 17; i++) seventeen.push_back("disk" + std::to_string(i) + ".adf");
-    cases.push_back(seventeen);
-    for (const auto& args : cases) {
-        Result r = run(args);
-        EXPECT_EQ(r.status, 2) << args[0];
-        EXPECT_EQ(r.err, usage_text) << args[0];
+    cases.push_back({seventeen, "more than 16 images"});
+    for (const Case& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.err, c.why + "\n" + usage_text) << c.args[0];
         EXPECT_EQ(r.out, "");
     }
 }
@@ -157,8 +169,9 @@ TEST(Cli, NumbersAndFoldersAreWhole) {
     };
     for (const auto& args : refused) {
         Result r = run(args);
+        std::string why = args[0] == "--frames" ? " must be a whole number from 0\n" : " must not be empty\n";
         EXPECT_EQ(r.status, 2) << args[0] << " '" << args[1] << "'";
-        EXPECT_EQ(r.err, usage_text) << args[0] << " '" << args[1] << "'";
+        EXPECT_EQ(r.err, args[0] + why + usage_text) << args[0] << " '" << args[1] << "'";
     }
     // Accepted, they reach the disk set (which misses the game's disk).
     fs::path pref = scratch() / "pref";

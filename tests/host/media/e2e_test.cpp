@@ -170,12 +170,12 @@ TEST(SampleHeadless, ItsDiskPlainOrZippedReachesTheBoot) {
     }
     Outcome r = run(dir, "wrong.adf", SAMPLE_PROGRAM);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.rfind("wrong.adf: not a disk of Sample\nTo use wrong.adf as Disk 1, append these lines to ", 0), 0u)
+    EXPECT_EQ(r.err.rfind("wrong.adf: not a disk of Lumen Drift\nTo use wrong.adf as Disk 1, append these lines to ", 0), 0u)
         << r.err;
     r = run(dir, "sample.adf wrong.adf", SAMPLE_PROGRAM);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "sample.adf: Disk 1, verified dump\n");
-    EXPECT_EQ(r.err, "wrong.adf: not a disk of Sample\n") << "no disk is missing any more: nothing to offer";
+    EXPECT_EQ(r.err, "wrong.adf: not a disk of Lumen Drift\n") << "no disk is missing any more: nothing to offer";
 }
 
 // With no image given, the program looks in <pref>disks/, then beside
@@ -193,7 +193,7 @@ TEST(SampleHeadless, WithoutArgumentsItFindsItsDisk) {
     std::filesystem::copy_file(SAMPLE_PROGRAM, program);
     r = run(dir, "", program.c_str());
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "Sample is missing: Disk 1\n");
+    EXPECT_EQ(r.err, "Lumen Drift is missing: Disk 1\n");
 
     std::filesystem::create_directories(dir + "share/nuvaris");
     fx_write(dir + "share/nuvaris/sample-disk1.adf", disk);
