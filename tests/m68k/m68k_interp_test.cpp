@@ -1,10 +1,11 @@
-// The CPU adapter on a whole machine: where a call stops (trap region,
+// The CPU run by the frame loop on a whole machine: where a call stops (trap region,
 // hooks, interrupts pending across an instruction, STOP, max, until), and
 // that the register copy in and out loses nothing.
 #include "runtime/interp.h"
 
 #include "runtime/amiga.h"
 #include "runtime/mem.h"
+#include "runtime/run.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST_F(Interp, CopyInAndOutLosesNothing) {
     c.stopped = 0;
     c.ipl_seen = 3;
     CpuState before = c;
-    EXPECT_EQ(interp_run(m, 0, kForever), 0);
+    EXPECT_EQ(amiga_run_cpu(m, 0, kForever), 0);
     SCOPED_TRACE(sr);
     expect_same(before, c);
     EXPECT_EQ(m->insns, 0u);
@@ -74,37 +75,37 @@ TEST_F(Interp, CopyInAndOutLosesNothing) {
 TEST_F(Interp, TrapRegionStopsBeforeAnything) {
   m->cpu.pc = 0xF00010;
   CpuState before = m->cpu;
-  EXPECT_EQ(interp_run(m, 1000, kForever), 0);
+  EXPECT_EQ(amiga_run_cpu(m, 1000, kForever), 0);
   expect_same(before, m->cpu);
   EXPECT_EQ(m->insns, 0u);
 }
 
 TEST_F(Interp, MaxAndUntilBoundTheCall) {
   code({NOP, NOP, NOP, NOP, NOP, NOP});
-  interp_run(m, 3, kForever);
+  amiga_run_cpu(m, 3, kForever);
   EXPECT_EQ(m->insns, 3u);
   EXPECT_EQ(m->cycles, 12u);
   EXPECT_EQ(m->cpu.pc, kCode + 6);
-  interp_run(m, 1000, 17);  // 12 -> 16 -> 20: stops once cycles reach 17
+  amiga_run_cpu(m, 1000, 17);  // 12 -> 16 -> 20: stops once cycles reach 17
   EXPECT_EQ(m->cycles, 20u);
   EXPECT_EQ(m->cpu.pc, kCode + 10);
 }
 
 TEST_F(Interp, StopEndsTheCallAtOnce) {
   code({0x4E72, 0x2000, NOP});  // stop #$2000
-  EXPECT_EQ(interp_run(m, 1000, kForever), 1);
+  EXPECT_EQ(amiga_run_cpu(m, 1000, kForever), 1);
   EXPECT_EQ(m->cpu.stopped, 1);
   EXPECT_EQ(m->cpu.pc, kCode + 4);
   EXPECT_EQ(m->insns, 1u);
   EXPECT_EQ(m->cycles, 4u);
-  EXPECT_EQ(interp_run(m, 1000, kForever), 1) << "a stopped CPU runs nothing";
+  EXPECT_EQ(amiga_run_cpu(m, 1000, kForever), 1) << "a stopped CPU runs nothing";
   EXPECT_EQ(m->insns, 1u);
 }
 
 TEST_F(Interp, InterruptRaisedByAnInstructionWaitsOneMoreInstruction) {
   m->paula.intena = 0x4008;  // master enable and PORTS (level 2)
   code({0x33FC, 0x8008, 0x00DF, 0xF09C, NOP, NOP, NOP});  // move.w #$8008,$dff09c
-  interp_run(m, 1000, kForever);
+  amiga_run_cpu(m, 1000, kForever);
   EXPECT_EQ(m->paula.intreq & 0x0008, 0x0008);
   EXPECT_EQ(m->insns, 2u) << "the write and the next instruction complete";
   EXPECT_EQ(m->cpu.pc, kCode + 10);
@@ -114,7 +115,7 @@ TEST_F(Interp, InterruptRaisedByAnInstructionWaitsOneMoreInstruction) {
 TEST_F(Interp, RegisterReadInsideAnInstructionSeesItsEnd) {
   code({0x3039, 0x00DF, 0xF006, NOP});  // move.w $dff006,d0: 16 cycles
   m->cycles = 100;
-  interp_run(m, 1, kForever);
+  amiga_run_cpu(m, 1, kForever);
   EXPECT_EQ(m->cpu.d[0] & 0xFF, (100u + 16) / 2) << "horizontal position at the instruction's end";
   EXPECT_EQ(m->cycles, 116u);
   EXPECT_EQ(m->in_step, 0u);
@@ -125,24 +126,24 @@ TEST_F(Interp, MaskedInterruptDoesNotStop) {
   m->paula.intreq = 0x0008;
   m->cpu.sr = 0x2200;  // mask 2 holds level 2 off
   code({NOP, NOP, NOP});
-  interp_run(m, 3, kForever);
+  amiga_run_cpu(m, 3, kForever);
   EXPECT_EQ(m->insns, 3u);
 }
 
 TEST_F(Interp, HookReachedMidCallStopsButNotAtTheStart) {
   code({0x6002, NOP, NOP, NOP});  // bra.s +2 to kCode + 4
   hook(kCode + 4);
-  interp_run(m, 1000, kForever);
+  amiga_run_cpu(m, 1000, kForever);
   EXPECT_EQ(m->cpu.pc, kCode + 4);
   EXPECT_EQ(m->insns, 1u);
-  interp_run(m, 1, kForever);
+  amiga_run_cpu(m, 1, kForever);
   EXPECT_EQ(m->cpu.pc, kCode + 6) << "a call starting at the hook runs its instruction";
 }
 
 TEST_F(Interp, ExceptionVectorsAreReadThroughTheMemoryMap) {
   mem_put32(m->chip + 0x80 + 4 * 5, 0xF00100);  // trap #5 -> trap region
   code({0x4E45, NOP});
-  interp_run(m, 1000, kForever);
+  amiga_run_cpu(m, 1000, kForever);
   EXPECT_EQ(m->cpu.pc, 0xF00100u);
   EXPECT_EQ(m->insns, 1u);
   EXPECT_EQ(m->cycles, 34u);
@@ -157,7 +158,7 @@ TEST_F(Interp, UserModeRunsOnTheUserStack) {
   code({0x2F00, 0x4E40});    // move.l d0,-(a7) ; trap #0
   mem_put32(m->chip + 0x80, 0x3000);
   m->cpu.d[0] = 0x12345678;
-  interp_run(m, 2, kForever);
+  amiga_run_cpu(m, 2, kForever);
   EXPECT_EQ(mem_be32(m->chip + 0x5000 - 4), 0x12345678u);
   EXPECT_EQ(m->cpu.sr & 0x2000, 0x2000);
   EXPECT_EQ(m->cpu.a[7], 0x7000u - 6) << "A7 is the supervisor stack now";
@@ -171,14 +172,14 @@ TEST_F(Interp, LoweringTheMaskStopsAtOnceForAPendingInterrupt) {
   m->paula.intreq = 0x0020;
   m->cpu.sr = 0x2700;
   code({NOP, 0x46FC, 0x2000, NOP, NOP});  // nop ; move #$2000,sr
-  interp_run(m, 1000, kForever);
+  amiga_run_cpu(m, 1000, kForever);
   EXPECT_EQ(m->insns, 2u) << "the interrupt was pending across the move";
   EXPECT_EQ(m->cpu.pc, kCode + 6);
 }
 
 TEST_F(Interp, JumpIntoTheTrapRegionStopsBeforeIt) {
   code({NOP, 0x4EF9, 0x00F0, 0x0010, NOP});  // nop ; jmp $f00010
-  EXPECT_EQ(interp_run(m, 1000, kForever), 0);
+  EXPECT_EQ(amiga_run_cpu(m, 1000, kForever), 0);
   EXPECT_EQ(m->cpu.pc, 0xF00010u);
   EXPECT_EQ(m->insns, 2u);
   EXPECT_EQ(m->cycles, 4u + 12);
@@ -186,7 +187,7 @@ TEST_F(Interp, JumpIntoTheTrapRegionStopsBeforeIt) {
 
 TEST_F(Interp, RegisterReadAfterOtherInstructionsSeesItsOwnEnd) {
   code({NOP, NOP, 0x3039, 0x00DF, 0xF006, NOP});  // nop ; nop ; move.w $dff006,d0
-  interp_run(m, 1000, 24);
+  amiga_run_cpu(m, 1000, 24);
   EXPECT_EQ(m->insns, 3u);
   EXPECT_EQ(m->cpu.d[0] & 0xFF, (4u + 4 + 16) / 2);
 }
@@ -194,12 +195,12 @@ TEST_F(Interp, RegisterReadAfterOtherInstructionsSeesItsOwnEnd) {
 // The trap region and hooks are found by the address the bus sees.
 TEST_F(Interp, TrapRegionAndHooksIgnoreThePcTopByte) {
   m->cpu.pc = 0xFFF00010;
-  EXPECT_EQ(interp_run(m, 1000, kForever), 0);
+  EXPECT_EQ(amiga_run_cpu(m, 1000, kForever), 0);
   EXPECT_EQ(m->insns, 0u);
   code({0x6002, NOP, NOP, NOP});  // bra.s +2 to kCode + 4
   hook(kCode + 4);
   m->cpu.pc = 0xFF000000 | kCode;
-  interp_run(m, 1000, kForever);
+  amiga_run_cpu(m, 1000, kForever);
   EXPECT_EQ(m->cpu.pc, 0xFF000000 | (kCode + 4));
   EXPECT_EQ(m->insns, 1u);
 }
