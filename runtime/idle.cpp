@@ -63,6 +63,8 @@ struct BeamLoop {
     bool reg_is_dest;  // the compare subtracts value from Dx (else Dx from value)
 };
 constexpr int BEAM_LOOP_INSNS = 4;
+// The quickest form's iteration: move.l (An), and.l, cmp.l, the branch.
+constexpr uint64_t BEAM_LOOP_MIN_CYCLES = MOVE_L_IND + AND_L_DREG + CMP_L_DREG + BRANCH_TAKEN_CYCLES;
 constexpr int BEAM_LOOP_MAX_BYTES = 16;
 
 bool is_move_l_to_dreg(Opcode o) {
@@ -143,24 +145,24 @@ uint32_t beam_loop_head(const Machine* m, uint32_t pc, Opcode o, BeamLoop& bl) {
 }
 
 // The iterations from the head that go round before the deadline.
-IdleSkip beam_loop_skip(Machine* m, const BeamLoop& bl, uint64_t deadline, uint64_t budget) {
-    IdleSkip s{};
+IdleFound beam_loop_skip(Machine* m, const BeamLoop& bl, uint64_t deadline, uint64_t budget, IdleSkip& s) {
     const uint64_t t = m->cycles, period = uint64_t(bl.period);
-    uint64_t most = budget / BEAM_LOOP_INSNS, k = 0;
-    uint64_t fit = deadline > t ? (deadline - t) / period : 0;
-    if (fit < most) most = fit;
+    const uint64_t most = budget / BEAM_LOOP_INSNS;
+    uint64_t k = 0;
     auto goes_round = [&](uint64_t i) {
         uint32_t v = custom_read_beam_at(m, t + i * period + uint64_t(bl.read_at));
         return ((v & bl.mask) == bl.value) == bl.while_equal;
     };
+    if (!most || t + period > deadline || !goes_round(0)) return IDLE_NONE;
     if (!(bl.mask & 0xFF)) {
         // The horizontal position is masked off, and the line stays until
         // the event: every iteration reads the same.
-        if (goes_round(0)) k = most;
+        k = (deadline - t) / period;
+        if (k > most) k = most;
     } else {
-        while (k < most && goes_round(k)) k++;
+        // Iteration k + 1 must end by the deadline.
+        for (k = 1; k < most && t + (k + 1) * period <= deadline && goes_round(k);) k++;
     }
-    if (!k) return s;
     s.k = k;
     s.cycles = uint32_t(period);
     s.insns = BEAM_LOOP_INSNS;
@@ -175,7 +177,7 @@ IdleSkip beam_loop_skip(Machine* m, const BeamLoop& bl, uint64_t deadline, uint6
     s.z = res == 0;
     s.v = uint8_t(((dst ^ src) & (dst ^ res)) >> 31);
     s.c = src > dst;
-    return s;
+    return IDLE_SKIP;
 }
 
 // The opcode at pc when it lies in RAM, whose reads have no side effect;
@@ -190,38 +192,41 @@ uint32_t ram_word(const Machine* m, uint32_t pc) {
 
 }  // namespace
 
-IdleSkip idle_find(Machine* m, IdleWatch* w, uint32_t pc, uint64_t deadline, uint64_t budget, bool beam_loops) {
-    IdleSkip s{};
+IdleFound idle_find(Machine* m, IdleWatch* w, uint32_t pc, uint64_t deadline, uint64_t budget, bool beam_loops,
+                    IdleSkip& s) {
     uint32_t word = ram_word(m, pc);
-    if (word > 0xFFFF) return s;
+    if (word > 0xFFFF) return IDLE_NONE;
     Opcode o{word};
     if (is_idle_branch(o)) {
         // Until the deadline nothing can end the wait.
-        if (m->cycles < deadline) {
-            s.k = (deadline - m->cycles + BRANCH_TAKEN_CYCLES - 1) / BRANCH_TAKEN_CYCLES;
-            if (s.k > budget) s.k = budget;
-            s.cycles = BRANCH_TAKEN_CYCLES;
-            s.insns = 1;
-        }
-        return s;
+        if (m->cycles >= deadline || !budget) return IDLE_NONE;
+        s = IdleSkip{};
+        s.k = (deadline - m->cycles + BRANCH_TAKEN_CYCLES - 1) / BRANCH_TAKEN_CYCLES;
+        if (s.k > budget) s.k = budget;
+        s.cycles = BRANCH_TAKEN_CYCLES;
+        s.insns = 1;
+        return IDLE_SKIP;
     }
-    if (!beam_loops) return s;
+    if (!beam_loops) return IDLE_NONE;
     // Stepping is exact whatever the code now holds, so the head last found
     // serves until the loop is left; at the head it is decoded again.
+    if (idle_in_body(*w, pc)) return IDLE_TO_HEAD;
+    // At the head with no whole iteration before the deadline (or in the
+    // budget) there is nothing to count: the loop runs on as it is.
+    bool room = deadline >= m->cycles + BEAM_LOOP_MIN_CYCLES && budget >= BEAM_LOOP_INSNS;
+    if (pc == w->head && !room) return IDLE_NONE;
     BeamLoop bl{};
-    if (pc != w->head && pc - w->head < w->length) {
-        s.to_head = true;
-        return s;
-    }
     if (pc != w->head) {
         w->head = beam_loop_head(m, pc, o, bl);
         w->length = w->head == 1 ? 0 : uint32_t(bl.length);
-        s.to_head = w->head != 1 && w->head != pc;
-        if (w->head != pc) return s;
+        if (w->head == 1) return IDLE_NONE;
+        if (w->head != pc) return IDLE_TO_HEAD;
+        if (!room) return IDLE_NONE;
     } else if (!beam_loop_at(m, pc, bl)) {
-        return s;
+        return IDLE_NONE;
     }
-    return beam_loop_skip(m, bl, deadline, budget);
+    s = IdleSkip{};
+    return beam_loop_skip(m, bl, deadline, budget, s);
 }
 
 void idle_leave(Machine* m, const IdleSkip& s) {

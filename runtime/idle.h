@@ -27,14 +27,21 @@ struct IdleSkip {
     uint8_t reg;
     uint32_t value;
     uint8_t n, z, v, c;
-    bool to_head;  // no skip here: step towards the loop's start
 };
 
-// The iterations of an idle idiom at pc that go round before `deadline`,
-// at most `budget` instructions of them. `beam_loops` false looks for the
-// branch to itself only. The caller has made sure the CPU is not traced
-// and no interrupt above the mask is pending.
-IdleSkip idle_find(Machine* m, IdleWatch* w, uint32_t pc, uint64_t deadline, uint64_t budget, bool beam_loops);
+// Inside the body of the loop last found, not at its start: the CPU steps
+// towards the start. Inline, as it is asked before every step there.
+inline bool idle_in_body(const IdleWatch& w, uint32_t pc) { return pc != w.head && pc - w.head < w.length; }
+
+enum IdleFound { IDLE_NONE, IDLE_SKIP, IDLE_TO_HEAD };
+// Looks for an idle idiom at pc: IDLE_SKIP with the iterations that go
+// round before `deadline` in s (at most `budget` instructions of them),
+// IDLE_TO_HEAD when pc lies inside a beam-wait loop's body, else
+// IDLE_NONE. `beam_loops` false looks for the branch to itself only. The
+// caller has made sure the CPU is not traced and no interrupt above the
+// mask is pending.
+IdleFound idle_find(Machine* m, IdleWatch* w, uint32_t pc, uint64_t deadline, uint64_t budget, bool beam_loops,
+                    IdleSkip& s);
 
 // Applies a skip: time, instruction count and registers as if run.
 void idle_leave(Machine* m, const IdleSkip& s);

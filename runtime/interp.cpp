@@ -12,8 +12,6 @@ Machine* interp_m = nullptr;
 namespace {
 
 constexpr uint32_t TRAP_BASE = 0xF00000, TRAP_SIZE = 0x20000;
-constexpr uint64_t MIN_INSN_CYCLES = 4;  // no 68000 instruction is quicker
-constexpr uint64_t BATCH_MAX = 1u << 30;
 
 // An access outside chip and slow RAM may move the chipset's next event,
 // change the interrupt level or raise the fatal flag: the deadline comes
@@ -47,22 +45,6 @@ void interp_init(Machine* m) {
     m68k_map_fetch(AMIGA_SLOW_BASE, AMIGA_SLOW_SIZE, m->slow);
     // A batch stops before the trap region, where native code takes over.
     m68k_set_fence(TRAP_BASE, TRAP_SIZE);
-}
-
-uint64_t interp_run(Machine* m, uint64_t deadline) {
-    uint64_t left = deadline > m->cycles ? deadline - m->cycles : 0;
-    if (left > BATCH_MAX) left = BATCH_MAX;
-    m->in_step = 1;
-    uint64_t before = m->insns;
-    if (left > MIN_INSN_CYCLES) {
-        m68k_run(int(left), &m->cycles, &m->insns);
-    } else {
-        // One instruction decoded at the call site: the common single step.
-        m->cycles += uint64_t(m68k_execute(1));
-        m->insns++;
-    }
-    m->in_step = 0;
-    return m->insns - before;
 }
 
 void interp_cut() { m68k_end_batch(); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runtime/amiga.h"
+#include "runtime/m68k/m68k.h"
 
 // The machine the core's memory callbacks work on.
 extern Machine* interp_m;
@@ -14,6 +15,22 @@ void interp_init(Machine* m);
 // instruction, when the deadline comes closer (sched_cut, an SR change of
 // T, S or the mask, STOP), and before the trap region. Returns the
 // instructions run. The frame loop has decided that the CPU runs.
-uint64_t interp_run(Machine* m, uint64_t deadline);
+inline uint64_t interp_run(Machine* m, uint64_t deadline) {
+    constexpr uint64_t MIN_INSN_CYCLES = 4;  // no 68000 instruction is quicker
+    constexpr uint64_t BATCH_MAX = 1u << 30;
+    uint64_t left = deadline > m->cycles ? deadline - m->cycles : 0;
+    if (left > BATCH_MAX) left = BATCH_MAX;
+    m->in_step = 1;
+    uint64_t before = m->insns;
+    if (left > MIN_INSN_CYCLES) {
+        m68k_run(int(left), &m->cycles, &m->insns);
+    } else {
+        // One instruction, decoded here at the call site: the common single step.
+        m->cycles += uint64_t(m68k_execute(1));
+        m->insns++;
+    }
+    m->in_step = 0;
+    return m->insns - before;
+}
 // Ends the running batch after the current instruction (sched_cut).
 void interp_cut();

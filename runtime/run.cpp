@@ -94,14 +94,17 @@ int amiga_run_cpu(Machine* m, int max, uint64_t until) {
         // A pending interrupt, tracing and hooks need a look before every
         // instruction: the deadline is the next one.
         bool step = level > sr_mask(c) || traced(c) || m->hook_count;
-        if (level <= sr_mask(c) && !traced(c) && !hooked(m, pc)) {
-            IdleSkip s = idle_find(m, &watch, pc, deadline, budget, !m->hook_count);
-            if (s.k) {
+        if (!step && idle_in_body(watch, pc)) {
+            step = true;  // walk to the beam-wait loop's start
+        } else if (level <= sr_mask(c) && !traced(c) && !hooked(m, pc)) {
+            IdleSkip s;
+            IdleFound found = idle_find(m, &watch, pc, deadline, budget, !m->hook_count, s);
+            if (found == IDLE_SKIP) {
                 idle_leave(m, s);
                 done += s.k * s.insns;
                 continue;
             }
-            step |= s.to_head;
+            step |= found == IDLE_TO_HEAD;
         }
         // A batch that could pass `max` goes one instruction at a time.
         if (step || deadline > m->cycles + 4 * budget) deadline = m->cycles;

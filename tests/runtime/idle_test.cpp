@@ -50,8 +50,9 @@ struct Idle : ::testing::Test {
     IdleSkip skip(uint64_t until, uint64_t budget) {
         std::memcpy(b, a, sizeof(Machine));
         IdleWatch w;
-        IdleSkip s = idle_find(a, &w, kCode, until, budget, true);
-        idle_leave(a, s);
+        IdleSkip s{};
+        if (idle_find(a, &w, kCode, until, budget, true, s) == IDLE_SKIP) idle_leave(a, s);
+        else s = IdleSkip{};
         return s;
     }
     // The reference: the CPU run as the frame loop runs it when it may not
@@ -144,16 +145,13 @@ TEST_F(Idle, BudgetInsideTheBodyAndOtherCode) {
     expect_same();
 
     IdleWatch w;
-    s = idle_find(a, &w, kCode + 4, until, 1000, true);
-    EXPECT_TRUE(s.to_head) << "inside the body: step to the start";
-    EXPECT_EQ(s.k, 0u);
-    s = idle_find(a, &w, kCode, until, 1000, false);
-    EXPECT_EQ(s.k, 0u) << "beam loops not looked for";
+    EXPECT_EQ(idle_find(a, &w, kCode + 4, until, 1000, true, s), IDLE_TO_HEAD) << "inside the body: step to the start";
+    EXPECT_TRUE(idle_in_body(w, kCode + 4));
+    EXPECT_FALSE(idle_in_body(w, kCode));
+    EXPECT_EQ(idle_find(a, &w, kCode, until, 1000, false, s), IDLE_NONE) << "beam loops not looked for";
 
     a->cpu.a[0] = 0xDFF006;  // VHPOSR alone is not the pair
-    s = idle_find(a, &w, kCode, until, 1000, true);
-    EXPECT_EQ(s.k, 0u);
-    EXPECT_FALSE(s.to_head);
+    EXPECT_EQ(idle_find(a, &w, kCode, until, 1000, true, s), IDLE_NONE);
 }
 
 }  // namespace
