@@ -10,7 +10,7 @@
 #include "runtime/chipset/custom.h"
 #include "runtime/chipset/regs.h"
 #include "runtime/game.h"
-#include "runtime/interp.h"
+#include "runtime/sched.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -147,7 +147,7 @@ void disk_dma(Machine* m, uint32_t dsklen) {
     int track = f.cylinder[d] * 2 + head;
     uint16_t words[DISK_TRACK_WORDS];
     disk_mfm_track(image, track, words);
-    uint32_t pos = uint32_t(amiga_now(m) / DISK_WORD_CYCLES % DISK_TRACK_WORDS);
+    uint32_t pos = uint32_t(sched_now(m) / DISK_WORD_CYCLES % DISK_TRACK_WORDS);
     if (p.adkcon & ADKCON_WORDSYNC) {
         uint32_t i = 0;
         while (i < uint32_t(DISK_TRACK_WORDS) && words[pos] != f.dsksync) {
