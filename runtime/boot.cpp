@@ -41,11 +41,26 @@ void set_cias(Machine* m, uint32_t tod_a, uint32_t tod_b) {
     b.icr_mask = 0x04;
 }
 
+// The boot block returned to the trap region: go on at its init address.
+void boot_return(Machine* m) {
+    CpuState& c = m->cpu;
+    if (c.d[0] != 0) {
+        amiga_fatal(m, "bootblock returned d0 = 0x%08X", c.d[0]);
+        return;
+    }
+    hle_free(m, BOOT_BUFFER, 1160);
+    m->paula.dmacon |= 0x0100;
+    c.pc = c.a[0];
+    c.a[6] = HLE_EXEC_BASE;
+    set_cias(m, 122, 62);
+}
+
 }  // namespace
 
 int amiga_boot(Machine* m) {
     int df0 = m->drive_role[0];
     interp_init(m);
+    hle_set_boot_hook(boot_return);
     hle_build(m);
 
     CpuState& c = m->cpu;
@@ -83,19 +98,6 @@ int amiga_boot(Machine* m) {
     c.pc = BOOT_BUFFER + 12;
     m->started = 1;
     return m->fatal ? -1 : 0;
-}
-
-void boot_return(Machine* m) {
-    CpuState& c = m->cpu;
-    if (c.d[0] != 0) {
-        amiga_fatal(m, "bootblock returned d0 = 0x%08X", c.d[0]);
-        return;
-    }
-    hle_free(m, BOOT_BUFFER, 1160);
-    m->paula.dmacon |= 0x0100;
-    c.pc = c.a[0];
-    c.a[6] = HLE_EXEC_BASE;
-    set_cias(m, 122, 62);
 }
 
 int amiga_reset(Machine* m) {

@@ -5,7 +5,6 @@
 #include "runtime/kickstart/core/hle.h"
 
 #include "runtime/amiga.h"
-#include "runtime/boot.h"
 #include "runtime/chipset/regs.h"
 #include "runtime/kickstart/core/libs.h"
 #include "runtime/kickstart/exec/exec.h"
@@ -194,39 +193,106 @@ void cia_server(Machine* m, uint32_t icr_address, bool keyboard) {
     hle_rts(m);
 }
 
+HleBootHook boot_hook;
+
+// The internal entries' handlers, named in HLE_INTERNAL_ENTRIES.
+int entry_boot_return(Machine* m) {
+    if (boot_hook)
+        boot_hook(m);
+    else
+        amiga_fatal(m, "the boot block returned, but nothing is booting");
+    return 0;
+}
+
+int entry_waittof(Machine* m) {
+    if (m->frame_count < m->hle.waittof_frame) return 1;
+    hle_rts(m);
+    return 0;
+}
+
+int entry_continue(Machine* m) {
+    continue_frame(m);
+    return 0;
+}
+
+int entry_vblank_server(Machine* m) {
+    hle_gfx_vblank(m);
+    hle_input_vblank(m);
+    hle_int_vblank(m);
+    hle_timer_vblank(m);
+    m->cpu.z = 1;
+    hle_rts(m);
+    return 0;
+}
+
+int entry_ciaa_server(Machine* m) {
+    cia_server(m, cia_address(0, CIA_ICR), true);
+    return 0;
+}
+
+int entry_ciab_server(Machine* m) {
+    cia_server(m, cia_address(1, CIA_ICR), false);
+    return 0;
+}
+
+int entry_dos_init(Machine* m) {
+    hle_dos_boot(m);
+    return 0;
+}
+
+int entry_cli_return(Machine* m) {
+    hle_dos_cli_return(m);
+    return 0;
+}
+
+int entry_int_handler(Machine* m) {
+    hle_int_input(m);
+    hle_rts(m);
+    return 0;
+}
+
+int entry_audio_int(Machine* m) {
+    hle_audio_interrupt(m, m->cpu.a[1] & 3);
+    hle_rts(m);
+    return 0;
+}
+
+#define HLE_ENTRY_ROW(name, offset, run) {offset, #name, run},
+const HleEntry entries[] = {HLE_INTERNAL_ENTRIES(HLE_ENTRY_ROW)};
+#undef HLE_ENTRY_ROW
+
 int internal_entry(Machine* m, uint32_t offset) {
-    switch (offset) {
-    case 0x400: boot_return(m); return 0;
-    case 0x408:
-        if (m->frame_count < m->hle.waittof_frame) return 1;
-        hle_rts(m);
-        return 0;
-    case 0x40C: continue_frame(m); return 0;
-    case 0x410:
-        hle_gfx_vblank(m);
-        hle_input_vblank(m);
-        hle_int_vblank(m);
-        hle_timer_vblank(m);
-        m->cpu.z = 1;
-        hle_rts(m);
-        return 0;
-    case 0x414: cia_server(m, cia_address(0, CIA_ICR), true); return 0;
-    case 0x418: cia_server(m, cia_address(1, CIA_ICR), false); return 0;
-    case 0x41C: hle_dos_boot(m); return 0;
-    case 0x420: hle_dos_cli_return(m); return 0;
-    case 0x424: return hle_dos_delay_wait(m);
-    case 0x428: return hle_exec_wait_loop(m);
-    case 0x42C: hle_int_input(m); hle_rts(m); return 0;
-    case 0x430: hle_audio_interrupt(m, m->cpu.a[1] & 3); hle_rts(m); return 0;
-    default: amiga_fatal(m, "jump to internal HLE entry 0x%03X", offset); return 0;
-    }
+    const HleEntry* e = hle_internal_entry(offset);
+    if (e && e->run) return e->run(m);
+    if (e)
+        amiga_fatal(m, "jump to internal HLE entry 0x%03X (%s)", offset, e->name);
+    else
+        amiga_fatal(m, "jump to internal HLE entry 0x%03X", offset);
+    return 0;
 }
 
 }  // namespace
 
+const HleEntry* hle_internal_entry(uint32_t offset) {
+    for (const HleEntry& e : entries)
+        if (e.offset == offset) return &e;
+    return nullptr;
+}
+
+const HleEntry* hle_internal_entries(int* count) {
+    *count = int(sizeof entries / sizeof entries[0]);
+    return entries;
+}
+
+void hle_set_boot_hook(HleBootHook hook) { boot_hook = hook; }
+
 const char* hle_library_name(uint32_t number) { return number < 32 ? names[number] : ""; }
 
 const char* hle_call_name(uint32_t number, uint32_t offset) {
+    if (number == HLE_LIB_INTERNAL) {
+        const HleEntry* e = hle_internal_entry(offset);
+        return e ? e->name : nullptr;
+    }
     if (number >= uint32_t(HLE_LIBS)) return nullptr;  // resources have no vectors of their own
     if (const char* name = find_name(lib_names, offset)) return name;
     switch (number) {
@@ -300,7 +366,7 @@ int hle_dispatch(Machine* m) {
     uint32_t number = (a >> 12) & 0x1F, offset = a & 0xFFF;
     uint32_t caller = hle_r32(m, m->cpu.a[7]);
     if (number == HLE_LIB_INTERNAL) {
-        if (offset >= 0x400) return internal_entry(m, offset);
+        if (offset >= HLE_ENTRIES_START) return internal_entry(m, offset);
         uint32_t v = offset / 4;
         if (v >= 25 && v <= 30) {
             interrupt_entry(m, int(v - 24));
