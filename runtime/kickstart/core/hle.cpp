@@ -70,23 +70,22 @@ void rte(Machine* m) {
     m->cpu.pc = pc;
 }
 
-// Frame words w4-w9 hold the interrupted D0, D1, A0, A1, A5, A6.
-void save_regs(Machine* m, HleFrame* f) {
-    f->w[3] = m->cpu.d[0];
-    f->w[4] = m->cpu.d[1];
-    f->w[5] = m->cpu.a[0];
-    f->w[6] = m->cpu.a[1];
-    f->w[7] = m->cpu.a[5];
-    f->w[8] = m->cpu.a[6];
+void save_regs(Machine* m, HleIrqFrame* f) {
+    f->d0 = m->cpu.d[0];
+    f->d1 = m->cpu.d[1];
+    f->a0 = m->cpu.a[0];
+    f->a1 = m->cpu.a[1];
+    f->a5 = m->cpu.a[5];
+    f->a6 = m->cpu.a[6];
 }
 
-void restore_regs(Machine* m, const HleFrame* f) {
-    m->cpu.d[0] = f->w[3];
-    m->cpu.d[1] = f->w[4];
-    m->cpu.a[0] = f->w[5];
-    m->cpu.a[1] = f->w[6];
-    m->cpu.a[5] = f->w[7];
-    m->cpu.a[6] = f->w[8];
+void restore_regs(Machine* m, const HleIrqFrame* f) {
+    m->cpu.d[0] = f->d0;
+    m->cpu.d[1] = f->d1;
+    m->cpu.a[0] = f->a0;
+    m->cpu.a[1] = f->a1;
+    m->cpu.a[5] = f->a5;
+    m->cpu.a[6] = f->a6;
 }
 
 // Calls an Interrupt node (server, handler, soft interrupt, input handler)
@@ -113,13 +112,13 @@ void interrupt_entry(Machine* m, int level) {
     uint32_t vec = HLE_EXEC_BASE + 84 + 12 * uint32_t(bit);
     uint32_t data = hle_r32(m, vec), code = hle_r32(m, vec + 4);
     HleFrame f{};
-    f.w[0] = uint32_t(level);
-    f.w[1] = uint32_t(bit);
-    save_regs(m, &f);
+    f.irq.level = uint32_t(level);
+    f.irq.bit = uint32_t(bit);
+    save_regs(m, &f.irq);
     if (bit == 2 && code == 0) {
         clear_intreq(m, 0x0004);
         f.kind = HLE_FRAME_SOFT;
-        f.w[1] = 2;
+        f.irq.bit = 2;
         hle_next_soft(m, &f);
         return;
     }
@@ -127,7 +126,7 @@ void interrupt_entry(Machine* m, int level) {
         uint32_t first = hle_r32(m, data);
         if (hle_r32(m, first)) {
             f.kind = HLE_FRAME_SERVERS;
-            f.w[2] = first;
+            f.irq.node = first;
             call_node(m, &f, first, 0xDFF000);
             return;
         }
@@ -156,26 +155,26 @@ void continue_frame(Machine* m) {
     switch (f.kind) {
     case HLE_FRAME_INTERRUPT: hle_end(m, &f); return;
     case HLE_FRAME_SERVERS: {
-        uint32_t next = hle_r32(m, f.w[2]);
+        uint32_t next = hle_r32(m, f.irq.node);
         if (m->cpu.z && next && hle_r32(m, next)) {
-            f.w[2] = next;
+            f.irq.node = next;
             call_node(m, &f, next, 0xDFF000);
             return;
         }
-        clear_intreq(m, 1u << f.w[1]);
+        clear_intreq(m, 1u << f.irq.bit);
         hle_end(m, &f);
         return;
     }
     case HLE_FRAME_SOFT: hle_next_soft(m, &f); return;
     case HLE_FRAME_INPUT: {
-        uint32_t next = hle_r32(m, f.w[2]);
+        uint32_t next = hle_r32(m, f.irq.node);
         if (m->cpu.d[0] && next && hle_r32(m, next)) {
-            f.w[2] = next;
+            f.irq.node = next;
             call_node(m, &f, next, m->cpu.d[0]);
             return;
         }
         hle_input_take(m);
-        restore_regs(m, &f);
+        restore_regs(m, &f.irq);
         rte(m);
         return;
     }
@@ -338,11 +337,11 @@ void hle_end(Machine* m, HleFrame* frame) {
         h.input_delivering = h.input_events;
         frame->kind = HLE_FRAME_INPUT;
         uint32_t first = hle_r32(m, 0xC02E70);
-        frame->w[2] = first;
+        frame->irq.node = first;
         call_node(m, frame, first, 0xC02F00);
         return;
     }
-    restore_regs(m, frame);
+    restore_regs(m, &frame->irq);
     rte(m);
 }
 
@@ -357,7 +356,7 @@ void hle_next_soft(Machine* m, HleFrame* frame) {
     h.soft_count--;
     hle_w8(m, node + 8, NT_INTERRUPT);
     frame->kind = HLE_FRAME_SOFT;
-    frame->w[2] = node;
+    frame->irq.node = node;
     call_node(m, frame, node, 0xDFF000);
 }
 

@@ -2,6 +2,7 @@
 // stack that lets native code call 68000 code and resume, the per-library
 // call counters, and the Amiga-memory and list helpers every library uses.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/kickstart/dos/dos.h"
@@ -82,6 +83,8 @@ constexpr uint32_t EXEC_PORTLIST = HLE_EXEC_BASE + EB_PORTLIST;
 constexpr uint32_t EXEC_SEMLIST = HLE_EXEC_BASE + EB_SEMAPHORELIST;
 // ExecBase's ThisTask: the running task.
 constexpr uint32_t EXEC_THISTASK = HLE_EXEC_BASE + EB_THISTASK;
+// ExecBase's IntVects entry of INTREQ bit n.
+constexpr uint32_t hle_int_vector(uint32_t bit) { return HLE_EXEC_BASE + EB_INTVECTS + IV_SIZE * bit; }
 
 // Node types.
 enum : uint8_t {
@@ -116,8 +119,9 @@ struct HleAudio {
     uint16_t next_key;
 };
 
-// What a continuation resumes when the 68000 code it called returns. The
-// numbers are kept in save states.
+// What a continuation resumes when the 68000 code it called returns. Save
+// states hold these numbers, so they stay as they are: 5 and 6 belonged to
+// kinds since retired, and a state holding them is refused.
 enum HleFrameKind : uint32_t {
     HLE_FRAME_INTERRUPT = 0,  // a handler returned: end the interrupt
     HLE_FRAME_SERVERS = 1,    // the next server of a chain
@@ -127,11 +131,54 @@ enum HleFrameKind : uint32_t {
     HLE_FRAME_FMT = 7,        // RawDoFmt's PutChProc returned
 };
 
-// One continuation: what native code resumes when 68000 code it called returns.
-struct HleFrame {
-    uint32_t kind;  // an HleFrameKind
-    uint32_t w[9];  // w[0] is w1 ... w[8] is w9
+// The records below are one continuation's words as save states hold them:
+// each is nine longs, and a field keeps its place whatever the kind, so
+// unused places stay where they are.
+
+// The four interrupt kinds: one interrupt's life, from its handler or
+// servers through software interrupts to the input handlers it may pass
+// on to; the interrupted registers come back at its end.
+struct HleIrqFrame {
+    uint32_t level;  // the processor level entered, 1-6
+    uint32_t bit;    // the INTREQ bit served
+    uint32_t node;   // the Interrupt node running (servers, soft, input)
+    uint32_t d0, d1, a0, a1, a5, a6;
 };
+// OpenLibrary: phase 0 resumes after the init routine, 1 after Open.
+struct HleOpenFrame {
+    uint32_t phase;
+    uint32_t unused1;
+    uint32_t base;
+    uint32_t version;  // the version asked for
+    uint32_t a6;       // the caller's, given back
+    uint32_t unused2[4];
+};
+// RawDoFmt hands PutChProc the formatted text one character at a time.
+struct HleFmtFrame {
+    uint32_t unused1[2];
+    uint32_t data;    // the caller's A3, given back
+    uint32_t buffer;  // the formatted text, freed at the end
+    uint32_t next;    // the next character's index
+    uint32_t count;   // characters with the NUL
+    uint32_t end;     // D0 to answer: past the last argument used
+    uint32_t putch;   // PutChProc
+    uint32_t unused2;
+};
+
+struct HleFrame {
+    uint32_t kind;  // an HleFrameKind; it says which record holds
+    union {
+        HleIrqFrame irq;
+        HleOpenFrame open;
+        HleFmtFrame fmt;
+    };
+};
+static_assert(sizeof(HleIrqFrame) == 36 && sizeof(HleOpenFrame) == 36 && sizeof(HleFmtFrame) == 36,
+              "a continuation's words keep their places in save states");
+static_assert(sizeof(HleFrame) == 40 && offsetof(HleFrame, irq.node) == 12 && offsetof(HleFrame, irq.a6) == 36 &&
+                  offsetof(HleFrame, open.a6) == 20 && offsetof(HleFrame, fmt.data) == 12 &&
+                  offsetof(HleFrame, fmt.putch) == 32,
+              "a continuation's words keep their places in save states");
 
 struct HleState {
     HleFrame frames[HLE_FRAMES];

@@ -9,6 +9,7 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/exec/exec.h"
+#include "runtime/kickstart/os/lvo.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ void open_direct(Machine* m, uint32_t base, uint32_t version) {
 
 // Calls the library's Open vector; the HLE_FRAME_LIB_OPEN frame resumes in phase 1.
 void call_open(Machine* m, HleFrame* f) {
-    f->w[0] = 1;
-    m->cpu.a[6] = f->w[2];
-    m->cpu.d[0] = f->w[3];
-    hle_call(m, f, f->w[2] - 6);
+    f->open.phase = 1;
+    m->cpu.a[6] = f->open.base;
+    m->cpu.d[0] = f->open.version;
+    hle_call(m, f, f->open.base - LIB_Open);
 }
 
 uint32_t stub_library(Machine* m, const char* name) {
@@ -142,10 +143,10 @@ HleResult load_disk_library(Machine* m, const char* name, uint32_t version, uint
     amiga_logf(m, "OpenLibrary(\"%s\"): loaded from LIBS:, version %u", name, hle_r16(m, base + 20));
     HleFrame f{};
     f.kind = HLE_FRAME_LIB_OPEN;
-    f.w[0] = 0;
-    f.w[2] = base;
-    f.w[3] = version;
-    f.w[4] = m->cpu.a[6];
+    f.open.phase = 0;
+    f.open.base = base;
+    f.open.version = version;
+    f.open.a6 = m->cpu.a[6];
     if (!routine) {
         // As if an init routine had returned the base.
         m->cpu.d[0] = base;
@@ -189,9 +190,9 @@ HleResult hle_exec_open_library(Machine* m, uint32_t name_at, uint32_t version) 
         }
         HleFrame f{};
         f.kind = HLE_FRAME_LIB_OPEN;
-        f.w[2] = n;
-        f.w[3] = version;
-        f.w[4] = m->cpu.a[6];
+        f.open.base = n;
+        f.open.version = version;
+        f.open.a6 = m->cpu.a[6];
         call_open(m, &f);
         return HLE_JUMPED;
     }
@@ -209,21 +210,21 @@ HleResult hle_exec_open_library(Machine* m, uint32_t name_at, uint32_t version) 
 }
 
 void hle_exec_lib_continue(Machine* m, HleFrame* f) {
-    if (f->w[0] == 0) {
-        uint32_t base = f->w[2];
+    if (f->open.phase == 0) {
+        uint32_t base = f->open.base;
         if (m->cpu.d[0] == 0) {
             amiga_fatal(m, "OpenLibrary: the init routine of the library at 0x%06X failed", base);
             return;
         }
         hle_w8(m, base + 8, NT_LIBRARY);
         hle_enqueue(m, EXEC_LIBLIST, base);
-        if (hle_r16(m, base + 20) >= f->w[3]) {
+        if (hle_r16(m, base + LIB_VERSION) >= f->open.version) {
             call_open(m, f);
             return;
         }
         m->cpu.d[0] = 0;
     }
-    m->cpu.a[6] = f->w[4];
+    m->cpu.a[6] = f->open.a6;
     hle_rts(m);
 }
 

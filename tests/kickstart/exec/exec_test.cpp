@@ -294,7 +294,7 @@ TEST_F(Exec, CallsAreCountedBelowTheLimit) {
 
 TEST_F(Exec, ContinuationStackHoldsEightFrames) {
     HleFrame f{};
-    f.kind = 0;
+    f.kind = HLE_FRAME_INTERRUPT;
     for (int i = 0; i < 8; i++) hle_call(m, &f, 0x2000);
     EXPECT_EQ(m->fatal, 0);
     hle_call(m, &f, 0x2000);
