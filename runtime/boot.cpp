@@ -88,11 +88,11 @@ int amiga_boot(Machine* m) {
     mem_dma_load(m, BOOT_BUFFER, m->roles[df0].image, 1024);
 
     const uint32_t io = HLE_BOOT_IO;
-    hle_w16(m, io + 28, 2);
-    hle_w32(m, io + 32, 1024);
-    hle_w32(m, io + 36, 1024);
-    hle_w32(m, io + 40, BOOT_BUFFER);
-    hle_w32(m, io + 44, 0);
+    hle_w16(m, io + IO_COMMAND, 2);  // CMD_READ
+    hle_w32(m, io + IO_ACTUAL, 1024);
+    hle_w32(m, io + IO_LENGTH, 1024);
+    hle_w32(m, io + IO_DATA, BOOT_BUFFER);
+    hle_w32(m, io + IO_OFFSET, 0);
     hle_w32(m, 0xC014B2, HLE_BOOT_RETURN);
 
     c.pc = BOOT_BUFFER + 12;

@@ -91,10 +91,10 @@ void restore_regs(Machine* m, const HleIrqFrame* f) {
 // Calls an Interrupt node (server, handler, soft interrupt, input handler)
 // the way exec does, continuing with frame when it returns.
 void call_node(Machine* m, HleFrame* f, uint32_t node, uint32_t a0) {
-    uint32_t code = hle_r32(m, node + 18);
+    uint32_t code = hle_r32(m, node + IS_CODE);
     m->cpu.d[1] = intena(m) & intreq(m);
     m->cpu.a[0] = a0;
-    m->cpu.a[1] = hle_r32(m, node + 14);
+    m->cpu.a[1] = hle_r32(m, node + IS_DATA);
     m->cpu.a[5] = code;
     m->cpu.a[6] = HLE_EXEC_BASE;
     hle_call(m, f, code);
@@ -109,8 +109,8 @@ void interrupt_entry(Machine* m, int level) {
     }
     int bit = 15;
     while (!(pending & (1u << bit))) bit--;
-    uint32_t vec = HLE_EXEC_BASE + 84 + 12 * uint32_t(bit);
-    uint32_t data = hle_r32(m, vec), code = hle_r32(m, vec + 4);
+    uint32_t vec = hle_int_vector(uint32_t(bit));
+    uint32_t data = hle_r32(m, vec + IV_DATA), code = hle_r32(m, vec + IV_CODE);
     HleFrame f{};
     f.irq.level = uint32_t(level);
     f.irq.bit = uint32_t(bit);
@@ -354,7 +354,7 @@ void hle_next_soft(Machine* m, HleFrame* frame) {
     uint32_t node = h.soft[0];
     for (int i = 1; i < h.soft_count; i++) h.soft[i - 1] = h.soft[i];
     h.soft_count--;
-    hle_w8(m, node + 8, NT_INTERRUPT);
+    hle_w8(m, node + LN_TYPE, NT_INTERRUPT);
     frame->kind = HLE_FRAME_SOFT;
     frame->irq.node = node;
     call_node(m, frame, node, 0xDFF000);
@@ -393,7 +393,7 @@ int hle_dispatch(Machine* m) {
         char buffer[64];
         int stub = int(number - HLE_LIB_STUB);
         if (stub < m->hle.stub_count) {
-            hle_name(m, hle_r32(m, m->hle.stubs[stub] + 10), buffer);
+            hle_name(m, hle_r32(m, m->hle.stubs[stub] + LN_NAME), buffer);
             name = buffer;
         }
         amiga_fatal(m, "%s LVO -%u (0x%03X) is not implemented, called from 0x%06X", name, offset, offset, caller);

@@ -131,9 +131,9 @@ int32_t allocate(Machine* m, uint32_t io) {
             c.allocated = 1;
             c.key = uint16_t(key);
             c.pri = int8_t(hle_r8(m, io + 9));
-            uint32_t vec = HLE_EXEC_BASE + 84 + 12 * uint32_t(7 + n);
-            hle_w32(m, vec, uint32_t(n));
-            hle_w32(m, vec + 4, HLE_AUDIO_INT);
+            uint32_t vec = hle_int_vector(uint32_t(7 + n));  // AUD0-AUD3 are bits 7-10
+            hle_w32(m, vec + IV_DATA, uint32_t(n));
+            hle_w32(m, vec + IV_CODE, HLE_AUDIO_INT);
         }
         hle_w32(m, io + IO_UNIT, mask);
         return 0;
