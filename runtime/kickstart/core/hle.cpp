@@ -257,8 +257,18 @@ int entry_audio_int(Machine* m) {
 }
 
 #define HLE_ENTRY_ROW(name, offset, run) {offset, #name, run},
-const HleEntry entries[] = {HLE_INTERNAL_ENTRIES(HLE_ENTRY_ROW)};
+constexpr HleEntry entries[] = {HLE_INTERNAL_ENTRIES(HLE_ENTRY_ROW)};
 #undef HLE_ENTRY_ROW
+constexpr int entry_count = int(sizeof entries / sizeof entries[0]);
+
+// The rows lie one long apart from HLE_ENTRIES_START, so an entry is found
+// by its offset alone, as quickly as a switch would.
+constexpr bool rows_in_place() {
+    for (int i = 0; i < entry_count; i++)
+        if (entries[i].offset != HLE_ENTRIES_START + 4 * uint32_t(i)) return false;
+    return true;
+}
+static_assert(rows_in_place(), "HLE_INTERNAL_ENTRIES must list the entries in order, one long apart");
 
 int internal_entry(Machine* m, uint32_t offset) {
     const HleEntry* e = hle_internal_entry(offset);
@@ -273,13 +283,13 @@ int internal_entry(Machine* m, uint32_t offset) {
 }  // namespace
 
 const HleEntry* hle_internal_entry(uint32_t offset) {
-    for (const HleEntry& e : entries)
-        if (e.offset == offset) return &e;
-    return nullptr;
+    uint32_t i = (offset - HLE_ENTRIES_START) / 4;
+    if (offset < HLE_ENTRIES_START || offset % 4 || i >= uint32_t(entry_count)) return nullptr;
+    return &entries[i];
 }
 
 const HleEntry* hle_internal_entries(int* count) {
-    *count = int(sizeof entries / sizeof entries[0]);
+    *count = entry_count;
     return entries;
 }
 
