@@ -126,12 +126,14 @@ bool check_dos(const DosState& d) {
     return ok;
 }
 
-// A continuation resumes by its kind; the interrupt kinds (0-2) carry the
-// level and the INTREQ bit they serve, which become a shift.
+// A continuation resumes by its kind; the interrupt kinds that end the
+// interrupt carry the level and the INTREQ bit they serve, which become a
+// shift.
 bool check_frame(const HleFrame& f) {
     switch (f.kind) {
-    case 0: case 1: case 2: return f.w[0] <= 7 && f.w[1] <= 15;
-    case 3: case 4: case 7: return true;
+    case HLE_FRAME_INTERRUPT: case HLE_FRAME_SERVERS: case HLE_FRAME_SOFT:
+        return f.irq.level <= 7 && f.irq.bit <= 15;
+    case HLE_FRAME_INPUT: case HLE_FRAME_LIB_OPEN: case HLE_FRAME_FMT: return true;
     default: return false;
     }
 }

@@ -40,6 +40,10 @@ void sdl_report_fatal() {
     sdl_fatal_shown = 1;
     const CpuState& c = machine.cpu;
     std::fprintf(stderr, "fatal: %s\n", machine.fatal_msg);
+#ifndef NDEBUG
+    // Debug builds only: release output is compared byte for byte.
+    if (machine.fatal_file) std::fprintf(stderr, "  raised at %s:%d\n", machine.fatal_file, int(machine.fatal_line));
+#endif
     std::fprintf(stderr, "  PC %06X SR %04X  frame %u\n", c.pc, m68k_full_sr(c), machine.frame_count);
     std::fprintf(stderr, "  D %08X %08X %08X %08X %08X %08X %08X %08X\n", c.d[0], c.d[1], c.d[2], c.d[3], c.d[4],
                  c.d[5], c.d[6], c.d[7]);

@@ -294,7 +294,7 @@ TEST_F(Exec, CallsAreCountedBelowTheLimit) {
 
 TEST_F(Exec, ContinuationStackHoldsEightFrames) {
     HleFrame f{};
-    f.kind = 0;
+    f.kind = HLE_FRAME_INTERRUPT;
     for (int i = 0; i < 8; i++) hle_call(m, &f, 0x2000);
     EXPECT_EQ(m->fatal, 0);
     hle_call(m, &f, 0x2000);
@@ -303,6 +303,56 @@ TEST_F(Exec, ContinuationStackHoldsEightFrames) {
     m->cpu.pc = HLE_CONTINUE;
     hle_dispatch(m);
     EXPECT_STREQ(m->fatal_msg, "HLE continuation reached with nothing to continue");
+}
+
+// One row per internal entry: no two share an offset or a name, each lies in
+// the internal page past the exception vectors, and the constants, the
+// names and the dispatch all find it.
+TEST_F(Exec, InternalEntriesAreOneRowEach) {
+    int count = 0;
+    const HleEntry* rows = hle_internal_entries(&count);
+    ASSERT_GE(count, 13);
+    for (int i = 0; i < count; i++) {
+        const HleEntry& e = rows[i];
+        EXPECT_GE(e.offset, HLE_ENTRIES_START) << e.name;
+        EXPECT_LT(e.offset, 0x1000u) << e.name;
+        EXPECT_EQ(e.offset % 4, 0u) << e.name;
+        EXPECT_EQ(hle_internal_entry(e.offset), &e) << e.name;
+        EXPECT_STREQ(hle_call_name(HLE_LIB_INTERNAL, e.offset), e.name);
+        for (int j = 0; j < i; j++) {
+            EXPECT_NE(e.offset, rows[j].offset) << e.name << " and " << rows[j].name;
+            EXPECT_STRNE(e.name, rows[j].name);
+        }
+    }
+    EXPECT_STREQ(hle_call_name(HLE_LIB_INTERNAL, HLE_WAITTOF - HLE_INTERNAL), "WAITTOF");
+    EXPECT_STREQ(hle_call_name(HLE_LIB_INTERNAL, HLE_AUDIO_INT - HLE_INTERNAL), "AUDIO_INT");
+    EXPECT_EQ(hle_internal_entry(0x4F0), nullptr);
+}
+
+Machine* hooked;
+void test_hook(Machine* m) { hooked = m; }
+
+TEST_F(Exec, InternalEntriesDispatchToTheirHandlers) {
+    // WaitTOF's entry blocks until its frame, then returns as RTS does.
+    m->hle.waittof_frame = m->frame_count + 1;
+    hle_push32(m, 0x2000);
+    c.pc = HLE_WAITTOF;
+    EXPECT_EQ(hle_dispatch(m), 1);
+    EXPECT_EQ(c.pc, HLE_WAITTOF);
+    m->frame_count++;
+    EXPECT_EQ(hle_dispatch(m), 0);
+    EXPECT_EQ(c.pc, 0x2000u);
+    // The boot block's return runs the hook the boot registered.
+    hooked = nullptr;
+    hle_set_boot_hook(test_hook);
+    c.pc = HLE_BOOT_RETURN;
+    EXPECT_EQ(hle_dispatch(m), 0);
+    EXPECT_EQ(hooked, m);
+    EXPECT_EQ(m->fatal, 0);
+    // A marker is never jumped to.
+    c.pc = HLE_SERVER_MARK;
+    hle_dispatch(m);
+    EXPECT_STREQ(m->fatal_msg, "jump to internal HLE entry 0x404 (SERVER_MARK)");
 }
 
 }  // namespace
