@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libimgui-dev libstb-dev fonts-lato liblz4-dev
   xvfb xauth libgl1-mesa-dri
+  dpkg-dev file desktop-file-utils man-db
 )
 missing=()
 for p in "${packages[@]}"; do

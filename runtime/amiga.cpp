@@ -13,8 +13,18 @@ Machine* amiga_init(Machine* buffer) {
     return buffer;
 }
 
-int amiga_fatal(Machine* m, const char* format, ...) {
+// __FILE__ holds the path the compiler was given; the part this file's own
+// path shares with it is the source root, which the report leaves out.
+static const char* source_relative(const char* file) {
+    static const char self[] = __FILE__;
+    static const size_t root = sizeof self - 1 - std::strlen("runtime/amiga.cpp");
+    return std::strncmp(file, self, root) == 0 ? file + root : file;
+}
+
+int amiga_fatal_at(Machine* m, const char* file, int line, const char* format, ...) {
     if (m->fatal) return -1;
+    m->fatal_file = source_relative(file);
+    m->fatal_line = line;
     va_list ap;
     va_start(ap, format);
     std::vsnprintf(m->fatal_msg, sizeof m->fatal_msg, format, ap);

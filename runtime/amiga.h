@@ -104,6 +104,8 @@ struct Machine {
 
     int32_t fatal;
     char fatal_msg[512];
+    const char* fatal_file;  // where the first fatal error was raised, from the source root
+    int32_t fatal_line;
     uint32_t log_keys[AMIGA_LOG_KEYS];
     int32_t log_key_count;
     uint32_t log_suppressed;  // messages counted, not printed, once the table was full
@@ -112,8 +114,10 @@ struct Machine {
 
 // Clears the record (it is large: callers pass static storage).
 Machine* amiga_init(Machine* buffer);
-// Stores the first fatal message; later ones are dropped. Returns -1.
-int amiga_fatal(Machine* m, const char* format, ...) AMIGA_PRINTF(2, 3);
+// Stores the first fatal message and the source file and line that raised
+// it; later ones are dropped. Returns -1. Call it as amiga_fatal(m, format, ...).
+int amiga_fatal_at(Machine* m, const char* file, int line, const char* format, ...) AMIGA_PRINTF(4, 5);
+#define amiga_fatal(m, ...) amiga_fatal_at((m), __FILE__, __LINE__, __VA_ARGS__)
 void amiga_logf(Machine* m, const char* format, ...) AMIGA_PRINTF(2, 3);
 void amiga_log_once(Machine* m, uint32_t key, const char* format, ...) AMIGA_PRINTF(3, 4);
 uint32_t amiga_crc32(const uint8_t* data, size_t length);

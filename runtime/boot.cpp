@@ -41,11 +41,26 @@ void set_cias(Machine* m, uint32_t tod_a, uint32_t tod_b) {
     b.icr_mask = 0x04;
 }
 
+// The boot block returned to the trap region: go on at its init address.
+void boot_return(Machine* m) {
+    CpuState& c = m->cpu;
+    if (c.d[0] != 0) {
+        amiga_fatal(m, "bootblock returned d0 = 0x%08X", c.d[0]);
+        return;
+    }
+    hle_free(m, BOOT_BUFFER, 1160);
+    m->paula.dmacon |= 0x0100;
+    c.pc = c.a[0];
+    c.a[6] = HLE_EXEC_BASE;
+    set_cias(m, 122, 62);
+}
+
 }  // namespace
 
 int amiga_boot(Machine* m) {
     int df0 = m->drive_role[0];
     interp_init(m);
+    hle_set_boot_hook(boot_return);
     hle_build(m);
 
     CpuState& c = m->cpu;
@@ -73,29 +88,16 @@ int amiga_boot(Machine* m) {
     mem_dma_load(m, BOOT_BUFFER, m->roles[df0].image, 1024);
 
     const uint32_t io = HLE_BOOT_IO;
-    hle_w16(m, io + 28, 2);
-    hle_w32(m, io + 32, 1024);
-    hle_w32(m, io + 36, 1024);
-    hle_w32(m, io + 40, BOOT_BUFFER);
-    hle_w32(m, io + 44, 0);
+    hle_w16(m, io + IO_COMMAND, 2);  // CMD_READ
+    hle_w32(m, io + IO_ACTUAL, 1024);
+    hle_w32(m, io + IO_LENGTH, 1024);
+    hle_w32(m, io + IO_DATA, BOOT_BUFFER);
+    hle_w32(m, io + IO_OFFSET, 0);
     hle_w32(m, 0xC014B2, HLE_BOOT_RETURN);
 
     c.pc = BOOT_BUFFER + 12;
     m->started = 1;
     return m->fatal ? -1 : 0;
-}
-
-void boot_return(Machine* m) {
-    CpuState& c = m->cpu;
-    if (c.d[0] != 0) {
-        amiga_fatal(m, "bootblock returned d0 = 0x%08X", c.d[0]);
-        return;
-    }
-    hle_free(m, BOOT_BUFFER, 1160);
-    m->paula.dmacon |= 0x0100;
-    c.pc = c.a[0];
-    c.a[6] = HLE_EXEC_BASE;
-    set_cias(m, 122, 62);
 }
 
 int amiga_reset(Machine* m) {

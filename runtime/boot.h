@@ -6,7 +6,5 @@ struct Machine;
 // 0, or -1 with the reason in fatal_msg.
 int amiga_boot(Machine* m);
 int amiga_reset(Machine* m);
-// The boot block returned to the trap region: go on at its init address.
-void boot_return(Machine* m);
 // Puts role (or -1 for none) into drive 0-3.
 void amiga_insert(Machine* m, int drive, int role);

@@ -71,13 +71,10 @@ int game_anchor_ok(const uint8_t* ram, const GameAnchor* anchor) {
 }
 
 int game_hacks_check(Machine* m) {
+    // Hook addresses are checked as a hack is switched on: a bad hook in a
+    // hack the user leaves off never stops the game.
     if (game_def.hack_count > GAME_MAX_HACKS)
         return amiga_fatal(m, "game_def has %u hacks; the runtime holds %d", game_def.hack_count, GAME_MAX_HACKS);
-    for (uint32_t i = 0; i < game_def.hack_count; i++) {
-        const GameHack& hack = game_def.hack_table[i];
-        for (uint32_t k = 0; k < hack.hook_count; k++)
-            if (hook_bit(hack.hooks[k].pc) < 0) return bad_hook(m, hack, hack.hooks[k]);
-    }
     return 0;
 }
 

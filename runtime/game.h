@@ -87,6 +87,13 @@ struct GameDef {
     // 1: drives_optional is taken drive by drive, each of its drives whose
     // role has an image, instead of only when all of them have one.
     int32_t drives_each = 0;
+    // The file name of a disk image the build makes for this game (the
+    // sample's own disk): looked for beside the program and in the
+    // installed data folder "<program's folder>/../share/nuvaris/".
+    const char* shipped_disk = nullptr;
+    // 1: the game's disks are built with the program from its own sources
+    // (the sample game), so the program does carry game code and data.
+    int32_t ships_disks = 0;
 };
 
 // Supplied by the game's own folder: each program links exactly one.
@@ -101,6 +108,6 @@ int game_hack_set(Machine* m, int index, uint32_t value);
 // 1 when the anchor's stretch lies wholly in chip or wholly in slow RAM and
 // its CRC matches; ram is chip RAM followed by slow RAM.
 int game_anchor_ok(const uint8_t* ram, const GameAnchor* anchor);
-// The boot's checks of the hack table: at most GAME_MAX_HACKS, every hook at
-// an even RAM address. 0, or -1 with the run made fatal.
+// The boot's check of the hack table: at most GAME_MAX_HACKS. 0, or -1 with
+// the run made fatal.
 int game_hacks_check(Machine* m);

@@ -4,7 +4,6 @@
 
 #include "runtime/chipset/cia.h"
 #include "runtime/chipset/custom.h"
-#include "runtime/interp.h"
 #include "runtime/sched.h"
 
 namespace {
@@ -20,7 +19,7 @@ bool is_cia(uint32_t a) { return (a >> 16) == 0xBF; }
 // that strobes: COPJMP) can move the chipset's next event, so the CPU looks
 // again after it; other reads leave the event where the catch-up put it.
 void catch_up(Machine* m, bool changes) {
-    if (m->in_step) sched_access(m, amiga_now(m));
+    if (m->in_step) sched_access(m, sched_now(m));
     else sched_catch_up(m, m->cycles);
     if (changes) m->next_event = 0;
 }
@@ -35,13 +34,13 @@ void catch_up_read(Machine* m, uint32_t reg) {
     // may have raised the interrupt level): the CPU looks again.
     if (strobes(reg)) {
         catch_up(m, true);
-        if (m->in_step) interp_end_batch();
+        if (m->in_step) sched_cut(m);
         return;
     }
-    uint64_t now = m->in_step ? amiga_now(m) : m->cycles;
+    uint64_t now = m->in_step ? sched_now(m) : m->cycles;
     if (now < m->next_event) return;
     catch_up(m, false);
-    if (m->in_step) interp_end_batch();
+    if (m->in_step) sched_cut(m);
 }
 
 void log_odd(Machine* m, uint32_t a) {

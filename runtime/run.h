@@ -8,6 +8,12 @@ struct Machine;
 // Runs one frame; non-zero when a fatal error stopped it.
 int amiga_run_frame(Machine* m);
 
+// Runs the CPU from its registers: at most `max` instructions while
+// cycles < until, stopping before anything only the frame loop decides (the
+// trap region, STOP, a due interrupt, a hook after the first instruction).
+// Returns 1 when the CPU is stopped.
+int amiga_run_cpu(Machine* m, int max, uint64_t until);
+
 // Queues a key event (Amiga raw code); dropped when the queue is full.
 void amiga_key(Machine* m, int code, int released);
 // Moves the mouse counters (wrapping at 8 bits) and sets the buttons.

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "runtime/chipset/custom.h"
+#include "runtime/interp.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ uint64_t next_event(const Machine* m) {
 void advance(Machine* m, uint64_t t);
 
 }  // namespace
+
+// The running batch is the deadline's copy in the core.
+void sched_cut(Machine*) { interp_cut(); }
 
 void sched_advance(Machine* m, uint64_t t) {
     advance(m, t);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/amiga.h"
+#include "runtime/m68k/m68k.h"
 
 constexpr uint64_t SCHED_LINE_CYCLES = 454;
 constexpr uint64_t SCHED_FRAME_LINES = 313;
@@ -37,6 +38,24 @@ inline void sched_poll(Machine* m, uint64_t t) {
 inline void sched_access(Machine* m, uint64_t now) {
     if (now > m->done || !m->paula.line_begun) sched_advance(m, now);
 }
+
+// The CPU's time as the bus sees it: cycles, plus the running
+// instruction's base cycles while inside one.
+inline uint64_t sched_now(const Machine* m) {
+    return m->cycles + (m->in_step ? uint64_t(m68k_current_base_cycles()) : 0);
+}
+
+// The deadline: the CPU runs without looking at the chipset or the frame
+// loop until this time (the next event, or `until` if sooner). It only
+// ever comes closer while the CPU runs: a register write sets next_event
+// to 0, and sched_cut ends the running batch.
+inline uint64_t sched_deadline(const Machine* m, uint64_t until) {
+    return until < m->next_event ? until : m->next_event;
+}
+// Brings the deadline to the end of the running instruction: the frame
+// loop looks again after it (an access that may have moved the chipset,
+// raised the interrupt level or the fatal flag).
+void sched_cut(Machine* m);
 
 inline int sched_line(const Machine*, uint64_t t) {
     return int(t / SCHED_LINE_CYCLES % SCHED_FRAME_LINES);

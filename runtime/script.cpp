@@ -235,6 +235,9 @@ void script_init(ScriptState* s, const char* text, size_t length) {
 
 ScriptAnswer script_tick(ScriptState* s, Machine* m) {
     if (s->ended) return ScriptAnswer(s->ended);
+    // A machine stopped by a fatal error runs nothing more of the script:
+    // the frame it is handed ends the run with that error.
+    if (m->fatal) return SCRIPT_RUN_FRAME;
     if (s->joy_held) amiga_joystick(m, 1, s->joy_bits);
     if (s->command) {
         Step step = advance(s, m);
@@ -249,6 +252,7 @@ ScriptAnswer script_tick(ScriptState* s, Machine* m) {
             return ScriptAnswer(s->ended = SCRIPT_ERROR);
         }
         int r = execute(s, m);
+        if (m->fatal) return SCRIPT_RUN_FRAME;
         if (r == NEXT_LINE) continue;
         if (r >= SCRIPT_ENDED && r <= SCRIPT_ERROR) {
             s->command = SCRIPT_NONE;

@@ -48,9 +48,18 @@ const char* check_time(const Machine& x) {
     const PaulaState& p = x.paula;
     if (p.line >= SCHED_FRAME_LINES || p.line_begun > 1) return refuse("paula");
     // A line start that does not hold `done` is worked out afresh.
-    if (x.done - p.line_start < SCHED_LINE_CYCLES &&
-        (p.line_start % SCHED_LINE_CYCLES || p.line != p.line_start / SCHED_LINE_CYCLES % SCHED_FRAME_LINES))
+    const bool holds = x.done - p.line_start < SCHED_LINE_CYCLES;
+    if (holds && (p.line_start % SCHED_LINE_CYCLES || p.line != p.line_start / SCHED_LINE_CYCLES % SCHED_FRAME_LINES))
         return refuse("paula");
+    // The line's start events have run once the beam is past its first
+    // cycle; at a frame's first cycle they are what counted the frame. A
+    // wrong flag would run them again, or never, and the count would drift
+    // from the beam until a later save of this machine failed to load.
+    if (holds && x.done != p.line_start && !p.line_begun) return refuse("paula");
+    const bool begun = holds ? p.line != 0 || x.done != p.line_start || p.line_begun
+                             : x.done % SCHED_FRAME_CYCLES != 0;
+    if (x.frame_count != uint32_t(x.done / SCHED_FRAME_CYCLES) + (begun ? 1u : 0u))
+        return refuse(holds && p.line == 0 && x.done == p.line_start ? "paula" : "frame_count");
     return nullptr;
 }
 
@@ -117,12 +126,14 @@ bool check_dos(const DosState& d) {
     return ok;
 }
 
-// A continuation resumes by its kind; the interrupt kinds (0-2) carry the
-// level and the INTREQ bit they serve, which become a shift.
+// A continuation resumes by its kind; the interrupt kinds that end the
+// interrupt carry the level and the INTREQ bit they serve, which become a
+// shift.
 bool check_frame(const HleFrame& f) {
     switch (f.kind) {
-    case 0: case 1: case 2: return f.w[0] <= 7 && f.w[1] <= 15;
-    case 3: case 4: case 7: return true;
+    case HLE_FRAME_INTERRUPT: case HLE_FRAME_SERVERS: case HLE_FRAME_SOFT:
+        return f.irq.level <= 7 && f.irq.bit <= 15;
+    case HLE_FRAME_INPUT: case HLE_FRAME_LIB_OPEN: case HLE_FRAME_FMT: return true;
     default: return false;
     }
 }

@@ -16,7 +16,7 @@ static const GameDisk sample_disks[] = {
 
 const GameDef game_def = {
     .id = "sample",
-    .title = "Sample",
+    .title = "Lumen Drift",
     .disk_table = sample_disks,
     .disk_count = 1,
     .drives = {0, -1, -1, -1},
@@ -24,4 +24,6 @@ const GameDef game_def = {
     .view = {129, 44, 320, 256},
     .joysticks = 1,
     .menu_key = 0,  // F1
+    .shipped_disk = "sample-disk1.adf",
+    .ships_disks = 1,
 };

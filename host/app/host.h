@@ -1,6 +1,7 @@
 // What the host's units share: the machine, the preference folder, the run
 // options, the report callbacks and the wrappers both run modes use.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/amiga.h"
@@ -29,6 +30,8 @@ struct SdlRect {
 };
 
 constexpr int SDL_MAX_IMAGES = 16;
+// The longest path of a shot: the shot folder, "/", the name and ".png".
+constexpr size_t SDL_SHOT_PATH_MAX = 1279;
 
 extern Machine machine;
 extern char sdl_pref[1024];

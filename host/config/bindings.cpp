@@ -20,10 +20,6 @@ static const char* const bind_labels[6] = {"Joystick up",   "Joystick down", "Jo
                                            "Joystick right", "Joystick fire", "Joystick button 2"};
 static const uint8_t bind_joy[6] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20};
 
-// The fast-forward key: not an Amiga key in the built-in map, so binding it
-// by default takes nothing from a game.
-constexpr int FAST_DEFAULT_KEY = SDL_SCANCODE_GRAVE;
-
 static const BindPair bind_defaults[] = {
     {SDL_SCANCODE_UP, CMD_JOY_UP},
     {SDL_SCANCODE_DOWN, CMD_JOY_DOWN},
@@ -100,7 +96,7 @@ static void add_defaults(BindPair* table, int* count, bool pad) {
     for (uint32_t i = 0; i < game_def.command_count; i++)
         for (uint16_t key : game_def.command_table[i].default_keys)
             if (key) push(key, CMD_GAME + int(i));
-    push(FAST_DEFAULT_KEY, sdl_command_fast());
+    push(BIND_FAST_DEFAULT, sdl_command_fast());
     push(SDL_SCANCODE_BACKSPACE, sdl_command_rewind());
 }
 

@@ -25,6 +25,10 @@ enum {
     CMD_GAME,
 };
 
+// The fast-forward key: not an Amiga key in the built-in map, so binding it
+// by default takes nothing from a game.
+constexpr int BIND_FAST_DEFAULT = SDL_SCANCODE_GRAVE;
+
 struct BindPair {
     uint16_t key;     // key code
     uint16_t command;

@@ -1,14 +1,22 @@
 // The settings file settings.ini: a flat list of key=value lines, parsed
-// into a fixed table in file order, rewritten whole after each change; and
-// the host's setting rows read from it.
+// into a fixed table in file order; and the host's setting rows read from
+// it. Several copies of a game may share the file, so a save merges:
+// under a lock it reads the file as it is now and rewrites it with only
+// this copy's changed keys put in, and a change is compared with the file's
+// current value, not with what this copy read at start.
 #include "host/config/settings.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -101,6 +109,58 @@ static int settings_put(const char* key, const char* value) {
     return 1;
 }
 
+// Keys changed by this copy and not yet written, by table index.
+static bool settings_dirty[SETTINGS_MAX];
+
+// The file as last read or written here; another copy's write changes it.
+struct SettingsStamp {
+    long long ino, size, sec, nsec;
+    bool operator==(const SettingsStamp& o) const {
+        return ino == o.ino && size == o.size && sec == o.sec && nsec == o.nsec;
+    }
+};
+static SettingsStamp settings_seen;
+
+static SettingsStamp settings_stamp() {
+    SettingsStamp t{-1, -1, -1, -1};
+#ifndef _WIN32
+    struct stat st;
+    if (settings_path[0] && stat(settings_path, &st) == 0)
+        t = {(long long)st.st_ino, (long long)st.st_size, (long long)st.st_mtim.tv_sec, (long long)st.st_mtim.tv_nsec};
+#endif
+    return t;
+}
+
+// Locks the folder of the settings file (shared to read, exclusive to
+// write) against the other copies; -1 when it cannot, and then the copy
+// goes on unlocked. The folder, not the file: a save replaces the file.
+static int settings_lock(bool exclusive) {
+#ifndef _WIN32
+    std::string folder = settings_path;
+    size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    while (flock(fd, exclusive ? LOCK_EX : LOCK_SH) < 0) {
+        if (errno == EINTR) continue;
+        close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    (void)exclusive;
+    return -1;
+#endif
+}
+
+static void settings_unlock(int fd) {
+#ifndef _WIN32
+    if (fd >= 0) close(fd);  // closing drops the lock
+#else
+    (void)fd;
+#endif
+}
+
 // One line without its end: ignored unless it holds a key and an "=".
 static void settings_line(const char* line, size_t len) {
     if (len == 0 || line[0] == '#') return;
@@ -117,30 +177,29 @@ static void settings_line(const char* line, size_t len) {
     settings_put(key, value);
 }
 
-int sdl_settings_load(const char* path) {
-    settings_count = 0;
-    if (std::strlen(path) >= sizeof settings_path) {
-        settings_path[0] = 0;
-        std::fprintf(stderr, "cannot read %s: %s\n", path, std::strerror(ENAMETOOLONG));
-        return -1;
-    }
-    std::snprintf(settings_path, sizeof settings_path, "%s", path);
+// The file's text: 1 read, 0 missing, -1 with *error set.
+static int settings_read(const char* path, std::string* text, int* error) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
-        if (errno == ENOENT) return 0;
-        std::fprintf(stderr, "cannot read %s: %s\n", path, std::strerror(errno));
-        return -1;
+        *error = errno;
+        return errno == ENOENT ? 0 : -1;
     }
-    std::string text;
     char chunk[4096];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-    int error = std::ferror(f) ? (errno ? errno : EIO) : 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
+    *error = std::ferror(f) ? (errno ? errno : EIO) : 0;
     std::fclose(f);
-    if (error) {
-        std::fprintf(stderr, "cannot read %s: %s\n", path, std::strerror(error));
-        return -1;
-    }
+    return *error ? -1 : 1;
+}
+
+// Replaces the table with the text's pairs, then puts back this copy's
+// changes that are not written yet.
+static void settings_parse(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> mine;
+    for (int i = 0; i < settings_count; i++)
+        if (settings_dirty[i]) mine.emplace_back(settings_table[i].key, settings_table[i].value);
+    settings_count = 0;
+    std::memset(settings_dirty, 0, sizeof settings_dirty);
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
@@ -150,6 +209,46 @@ int sdl_settings_load(const char* path) {
         settings_line(text.data() + pos, len);
         pos = end + 1;
     }
+    for (const auto& [key, value] : mine) {
+        settings_put(key.c_str(), value.c_str());
+        if (SettingsEntry* e = settings_find(key.c_str())) settings_dirty[e - settings_table] = true;
+    }
+}
+
+// Takes in what another copy wrote since this one last read or wrote the
+// file. A file that cannot be read now leaves the table as it is.
+static void settings_refresh() {
+    if (!settings_path[0] || settings_stamp() == settings_seen) return;
+    int lock = settings_lock(false);
+    std::string text;
+    int error = 0;
+    if (settings_read(settings_path, &text, &error) >= 0) {
+        settings_parse(text);
+        settings_seen = settings_stamp();
+    }
+    settings_unlock(lock);
+}
+
+int sdl_settings_load(const char* path) {
+    settings_count = 0;
+    std::memset(settings_dirty, 0, sizeof settings_dirty);
+    if (std::strlen(path) >= sizeof settings_path) {
+        settings_path[0] = 0;
+        std::fprintf(stderr, "cannot read %s: %s\n", path, std::strerror(ENAMETOOLONG));
+        return -1;
+    }
+    std::snprintf(settings_path, sizeof settings_path, "%s", path);
+    int lock = settings_lock(false);
+    std::string text;
+    int error = 0;
+    int got = settings_read(path, &text, &error);
+    settings_seen = settings_stamp();
+    settings_unlock(lock);
+    if (got < 0) {
+        std::fprintf(stderr, "cannot read %s: %s\n", path, std::strerror(error));
+        return -1;
+    }
+    settings_parse(text);
     return 0;
 }
 
@@ -167,11 +266,25 @@ int sdl_settings_set(const char* key, const char* value) {
         std::fprintf(stderr, "settings.ini: cannot store %.63s\n", key);
         return 0;
     }
-    return settings_put(key, value);
+    // Compared with the file as it is now: another copy may have changed it.
+    settings_refresh();
+    if (!settings_put(key, value)) return 0;
+    if (SettingsEntry* e = settings_find(key)) settings_dirty[e - settings_table] = true;
+    return 1;
 }
 
 int sdl_settings_save() {
     if (!settings_path[0]) return -1;
+    int lock = settings_lock(true);
+    // The other copies' keys as they are now; only ours are put in.
+    std::string text;
+    int error = 0;
+    if (settings_read(settings_path, &text, &error) < 0) {
+        settings_unlock(lock);
+        std::fprintf(stderr, "cannot read %s: %s\n", settings_path, std::strerror(error));
+        return -1;
+    }
+    settings_parse(text);
     char temp[sizeof settings_path + 8];
     std::snprintf(temp, sizeof temp, "%s.tmp", settings_path);
     std::FILE* f = std::fopen(temp, "wb");
@@ -187,6 +300,11 @@ int sdl_settings_save() {
         ok = std::fclose(f) == 0 && ok;
     }
     ok = ok && std::rename(temp, settings_path) == 0;
+    if (ok) {
+        std::memset(settings_dirty, 0, sizeof settings_dirty);
+        settings_seen = settings_stamp();
+    }
+    settings_unlock(lock);
     if (!ok) {
         if (f) std::remove(temp);
         std::fprintf(stderr, "cannot write %s\n", settings_path);

@@ -1,7 +1,9 @@
 // The settings file: key=value lines in the preference folder, held in
-// memory in file order and rewritten whole on every change. It keeps the
-// host settings, hack values, bindings, remembered disk paths and the
-// welcome choice. Headless runs never load or save it.
+// memory in file order and saved on every change. It keeps the host
+// settings, hack values, bindings, remembered disk paths and the welcome
+// choice. Copies of a game sharing the folder each write only the keys
+// they changed into the file as it is at that moment (under a lock), so
+// none erases another's change. Headless runs never load or save it.
 #pragma once
 #include <cstdint>
 
@@ -46,13 +48,17 @@ extern const GameSetting sdl_settings[SETTING_COUNT];
 int sdl_settings_load(const char* path);
 // The value of key, or nullptr when the table has no such key.
 const char* sdl_settings_get(const char* key);
-// 1 when the table changed; 0 when it already held that value, is full, or
-// the pair could not be read back from the file (a line break, an "=" or a
+// 1 when the table changed; 0 when it already held that value (as the
+// file holds it now, should another copy have written it), is full, or the
+// pair could not be read back from the file (a line break, an "=" or a
 // leading "#" in the key, an empty key, or a key or value too long).
 int sdl_settings_set(const char* key, const char* value);
-// Writes the whole table to the loaded path through a temporary file, so a
-// failed write leaves the old file whole. -1 on failure, or when no file was
-// loaded (the run keeps its settings in memory only).
+// Under a lock on the folder: reads the file as it is now, puts in the keys
+// this copy changed since its last save, and writes the result through a
+// temporary file, so a failed write leaves the old file whole. The table
+// then holds the file's keys. -1 on failure (the changes are kept for the
+// next save), or when no file was loaded (the run keeps its settings in
+// memory only).
 int sdl_settings_save();
 
 // The reading rule of a row: the index of the key's value among the row's

@@ -18,6 +18,7 @@ std::deque<std::string> user_texts;  // keeps the user rows' strings alive
 std::vector<SdlDump> all_dumps;
 std::vector<SdlTrackCrc> all_tracks;
 bool tracks_merged;
+std::string loaded_pref;
 
 const char* keep(const std::string& s) {
     user_texts.push_back(s);
@@ -33,8 +34,12 @@ void merge_builtin_tracks() {
 }  // namespace
 
 int sdl_catalogue_load(const char* pref, void (*report)(int level, const char* text)) {
-    merge_builtin_tracks();
+    // Loaded again after the user's rows change: start from the built-in
+    // rows each time.
+    tracks_merged = true;
+    all_tracks.assign(sdl_builtin_tracks, sdl_builtin_tracks + sdl_builtin_track_count);
     all_dumps.assign(sdl_builtin_dumps, sdl_builtin_dumps + sdl_builtin_dump_count);
+    loaded_pref = pref;
     std::string path = std::string(pref) + "dumps.txt";
     const char* why = nullptr;
     FILE* f = files_open(path.c_str(), &why);
@@ -84,6 +89,13 @@ int sdl_catalogue_load(const char* pref, void (*report)(int level, const char* t
     sdl_dumps = all_dumps.data();
     sdl_dump_count = int(all_dumps.size());
     return taken;
+}
+
+std::string sdl_catalogue_path() { return loaded_pref + "dumps.txt"; }
+
+int sdl_catalogue_reload(void (*report)(int level, const char* text)) {
+    std::string pref = loaded_pref;
+    return sdl_catalogue_load(pref.c_str(), report);
 }
 
 bool sdl_catalogue_track_match(const char* stem, const uint8_t* bytes, size_t size) {

@@ -59,8 +59,12 @@ int catalogue_parse_line(const char* line, CatalogueRow* row, std::string* error
 // Reads "<pref>dumps.txt" when present and appends its rows to the
 // built-in ones. Bad lines are reported through report(1, text) with their
 // line number and skipped. Returns the number of user rows taken, or -1
-// when something other than a regular file has that name.
+// when something other than a regular file has that name. Loading again
+// starts over from the built-in rows; the texts of earlier rows stay valid.
 int sdl_catalogue_load(const char* pref, void (*report)(int level, const char* text));
+// The user's catalogue file of the last load, and loading it again.
+std::string sdl_catalogue_path();
+int sdl_catalogue_reload(void (*report)(int level, const char* text));
 
 // The track rule the identify functions share: exactly 901,120 bytes, and
 // the CRC-32 of blocks 55 to 65 is one of the stem's track rows.

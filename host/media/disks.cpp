@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/media/image.h"
+#include "host/media/vouch.h"
 #include "host/config/settings.h"
 #include "host/util/files.h"
 #include "runtime/boot.h"
@@ -45,10 +46,13 @@ uint8_t* read_file(const char* path, size_t* size, SdlReport report) {
     uint8_t* bytes = files_read(path, FILE_MAX, size, &why);
     if (!bytes) {
         char text[1300];
-        if (why == FILES_NOT_REGULAR || why == FILES_TOO_LARGE)
+        std::error_code ec;
+        if (why == FILES_NOT_REGULAR && std::filesystem::is_directory(path, ec))
+            std::snprintf(text, sizeof text, "cannot read %.1000s: is a folder", path);
+        else if (why == FILES_NOT_REGULAR || why == FILES_TOO_LARGE)
             std::snprintf(text, sizeof text, "%.1000s: %s", path, why);
         else
-            std::snprintf(text, sizeof text, "cannot read %.1000s", path);
+            std::snprintf(text, sizeof text, "cannot read %.1000s: %s", path, why);
         report(1, text);
     }
     return bytes;
@@ -144,6 +148,23 @@ int file_image(const ImageEntry& e, const ImageMatch& match, const char* path, i
     return 1;
 }
 
+// Identifies one image and files it: 1 when filed. An image the catalogue
+// does not know is kept aside for the user to name (while a disk is
+// missing); any other that is not usable is freed.
+int take_image(const ImageEntry& e, const char* path, int remembered, Machine* m, int* replaced, SdlReport report) {
+    char text[600];
+    ImageMatch match;
+    sdl_image_identify(e.image, &match);
+    if (match.role >= 0) return file_image(e, match, path, remembered, m, replaced, report);
+    std::snprintf(text, sizeof text, "%.255s: %s", e.name, match.message);
+    report(1, text);
+    if (match.uncatalogued)
+        sdl_vouch_keep(e.name, path, e.image);
+    else
+        std::free(e.image);
+    return 0;
+}
+
 int disks_offer(const char* given, int remembered, Machine* m, int* replaced, SdlReport report) {
     char text[1300];
     char path[1024];
@@ -183,15 +204,7 @@ int disks_offer(const char* given, int remembered, Machine* m, int* replaced, Sd
             report(1, text);
             continue;
         }
-        ImageMatch match;
-        sdl_image_identify(e.image, &match);
-        if (match.role < 0) {
-            std::snprintf(text, sizeof text, "%.255s: %s", e.name, match.message);
-            report(1, text);
-            std::free(e.image);
-            continue;
-        }
-        count += file_image(e, match, path, remembered, m, replaced, report);
+        count += take_image(e, path, remembered, m, replaced, report);
     }
     return count;
 }
@@ -258,6 +271,13 @@ int sdl_disks_init(const char* pref) {
         }
     }
     return 0;
+}
+
+int disks_file(const char* name, uint8_t* image, const char* path, Machine* m, int* replaced, SdlReport report) {
+    ImageEntry e{};
+    std::snprintf(e.name, sizeof e.name, "%s", name);
+    e.image = image;
+    return take_image(e, path, 0, m, replaced, report);
 }
 
 int sdl_disks_offer(const char* path, int remembered, SdlReport report) {
@@ -373,8 +393,13 @@ void sdl_disks_attach(Machine* m, SdlNotice notice) {
         amiga_attach(m, i, r.image, d.writable);
         r.attached = 1;
         if (!d.writable && r.status == DISK_UNKNOWN && notice) {
-            std::snprintf(text, sizeof text, "Unknown dump of %s: running anyway; some hacks may stay inactive",
-                          d.label);
+            // Hacks find their places by anchors that another release may
+            // not have; a game without hacks has nothing to lose.
+            if (game_def.hack_count)
+                std::snprintf(text, sizeof text, "Unknown dump of %s: running anyway; some hacks may stay inactive",
+                              d.label);
+            else
+                std::snprintf(text, sizeof text, "Unknown dump of %s: running anyway", d.label);
             notice(text);
         }
     }

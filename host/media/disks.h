@@ -21,6 +21,10 @@ int sdl_disks_init(const char* pref);
 // printing the reason on standard error.
 int disks_check_drives(const GameDef* def);
 int sdl_disks_offer(const char* path, int remembered, SdlReport report);
+// One image (taken over) from path, identified and filed as a file's
+// images are; m as for sdl_disks_open, or nullptr before the boot. 1 when
+// it filled its role.
+int disks_file(const char* name, uint8_t* image, const char* path, Machine* m, int* replaced, SdlReport report);
 // *replaced is set (never cleared) when an image the machine used was
 // replaced or taken out, so one flag can gather several files.
 int sdl_disks_open(Machine* m, const char* path, int* replaced, SdlReport report);

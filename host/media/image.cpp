@@ -1,6 +1,7 @@
-// Disk image files: a raw ADF, one gzip stream (ADZ, GZ) or a ZIP archive of
-// those, turned into 901,120-byte images; and identification of an image by
-// its CRC-32 against the known dumps, then by the game's identify functions.
+// Disk image files: a raw ADF, a gzip file (ADZ, GZ) of one or more members
+// or a ZIP archive of those, turned into 901,120-byte images; and
+// identification of an image by its CRC-32 against the known dumps, then by
+// the game's identify functions.
 //
 // Every input is hostile until proven otherwise: sizes claimed by a file are
 // checked before anything is allocated from them, output is never allowed
@@ -29,6 +30,7 @@ constexpr uint64_t GZ_MEMBER_MAX = 4u << 20;
 
 constexpr char NOT_ADF[] = "not an 880 KB double-density ADF";
 constexpr char NOT_GZ[] = "not a readable gzip stream";
+constexpr char TRUNCATED[] = "a truncated gzip stream";
 
 bool ends_with(const char* name, const char* ext) {
     size_t n = std::strlen(name), e = std::strlen(ext);
@@ -84,6 +86,29 @@ const char* read_member(zip_t* za, zip_uint64_t index, uint8_t* out, size_t size
     return failure ? text : nullptr;
 }
 
+// Where the deflate data of the gzip member at pos begins, after its header
+// fields; 0 when the header is not a gzip member's or leaves no room for
+// data and a trailer before the end of the file.
+size_t member_data(const uint8_t* bytes, size_t size, size_t pos) {
+    const size_t end = size - 8;  // a trailer must follow: CRC-32, ISIZE
+    if (size < 18 || pos + 10 > end || bytes[pos] != 0x1F || bytes[pos + 1] != 0x8B || bytes[pos + 2] != 0x08)
+        return 0;
+    const uint8_t flags = bytes[pos + 3];
+    size_t at = pos + 10;
+    if (flags & 4) {
+        if (at + 2 > end || at + 2 + size_t(bytes[at] | bytes[at + 1] << 8) > end) return 0;
+        at += 2 + size_t(bytes[at] | bytes[at + 1] << 8);
+    }
+    for (int bit : {8, 16}) {  // FNAME, then FCOMMENT: texts ended by NUL
+        if (!(flags & bit)) continue;
+        const void* nul = at < end ? std::memchr(bytes + at, 0, end - at) : nullptr;
+        if (!nul) return 0;
+        at = size_t(static_cast<const uint8_t*>(nul) - bytes) + 1;
+    }
+    if (flags & 2) at += 2;  // header CRC, not checked
+    return at < end ? at : 0;
+}
+
 void free_entries(ImageEntry* entries) {
     for (int i = 0; i < SDL_IMAGE_MAX; i++) std::free(entries[i].image);
     std::memset(entries, 0, sizeof(ImageEntry) * SDL_IMAGE_MAX);
@@ -97,55 +122,62 @@ uint8_t* image_gunzip(const uint8_t* bytes, size_t size, char* error) {
         set_error(error, ERR, NOT_GZ);
         return nullptr;
     }
-    const uint8_t flags = bytes[3];
-    const size_t end = size - 8;  // the trailer: CRC-32, ISIZE
-    size_t pos = 10;
-    if (flags & 4) {
-        if (end < 12 || 12 + size_t(bytes[10] | bytes[11] << 8) > end) {
-            set_error(error, ERR, NOT_GZ);
-            return nullptr;
-        }
-        pos = 12 + size_t(bytes[10] | bytes[11] << 8);
-    }
-    for (int bit : {8, 16}) {  // FNAME, then FCOMMENT: texts ended by NUL
-        if (!(flags & bit)) continue;
-        const void* nul = pos < end ? std::memchr(bytes + pos, 0, end - pos) : nullptr;
-        if (!nul) {
-            set_error(error, ERR, NOT_GZ);
-            return nullptr;
-        }
-        pos = size_t(static_cast<const uint8_t*>(nul) - bytes) + 1;
-    }
-    if (flags & 2) pos += 2;  // header CRC, not checked
-    if (pos >= end) {
-        set_error(error, ERR, NOT_GZ);
-        return nullptr;
-    }
-    if (le32(bytes + size - 4) != DISK) {
-        set_error(error, ERR, NOT_ADF);
-        return nullptr;
-    }
     uint8_t* out = static_cast<uint8_t*>(std::malloc(DISK));
     if (!out) {
         set_error(error, ERR, "out of memory");
         return nullptr;
     }
+    // Member after member, as gzip -d reads a file that several were
+    // concatenated into; their output together must be the disk.
     z_stream z{};
-    bool ok = inflateInit2(&z, -MAX_WBITS) == Z_OK;
-    if (ok) {
-        z.next_in = const_cast<Bytef*>(bytes + pos);
-        z.avail_in = uInt(end - pos);
-        z.next_out = out;
-        z.avail_out = uInt(DISK);
+    const char* why = inflateInit2(&z, -MAX_WBITS) == Z_OK ? nullptr : NOT_GZ;
+    size_t pos = 0, total = 0;
+    uint64_t claimed = 0;  // the members' ISIZE fields added up
+    bool sizes_agree = true;
+    for (int member = 0; !why && pos < size; member++) {
+        size_t data = member_data(bytes, size, pos);
+        if (!data) {
+            why = NOT_GZ;
+            break;
+        }
+        inflateReset(&z);
+        z.next_in = const_cast<Bytef*>(bytes + data);
+        z.avail_in = uInt(size - data);
+        z.next_out = out + total;
+        z.avail_out = uInt(DISK - total);
         int r = inflate(&z, Z_FINISH);
-        // A full buffer before the stream's end means the data is longer
-        // than one disk: refused, never grown.
-        ok = r == Z_STREAM_END && z.total_out == DISK && amiga_crc32(out, DISK) == le32(bytes + end);
-        inflateEnd(&z);
+        const size_t made = DISK - total - z.avail_out;
+        if (r != Z_STREAM_END) {
+            if (r != Z_BUF_ERROR && r != Z_OK)
+                why = NOT_GZ;
+            else if (z.avail_out == 0)
+                // More than a disk: never grown. One member that claims a
+                // disk's size and inflates past it is inconsistent.
+                why = member == 0 && le32(bytes + size - 4) == DISK ? NOT_GZ : NOT_ADF;
+            else
+                why = TRUNCATED;  // the data stops before its last block
+            break;
+        }
+        const size_t trailer = size - z.avail_in;
+        if (size - trailer < 8) {
+            why = TRUNCATED;
+            break;
+        }
+        if (amiga_crc32(out + total, made) != le32(bytes + trailer)) {
+            why = NOT_GZ;
+            break;
+        }
+        claimed += le32(bytes + trailer + 4);
+        sizes_agree = sizes_agree && le32(bytes + trailer + 4) == uint32_t(made);
+        total += made;
+        pos = trailer + 8;
     }
-    if (!ok) {
+    inflateEnd(&z);
+    if (!why && claimed != DISK) why = NOT_ADF;
+    if (!why && (!sizes_agree || total != DISK)) why = NOT_GZ;
+    if (why) {
         std::free(out);
-        set_error(error, ERR, NOT_GZ);
+        set_error(error, ERR, why);
         return nullptr;
     }
     return out;
@@ -245,7 +277,7 @@ int sdl_image_expand(const char* file_name, uint8_t* bytes, size_t size, ImageEn
 }
 
 void sdl_image_identify(const uint8_t* image, ImageMatch* match) {
-    *match = ImageMatch{-1, 0, nullptr, nullptr, {}};
+    *match = ImageMatch{-1, 0, nullptr, nullptr, {}, 0};
     uint32_t crc = amiga_crc32(image, DISK);
     const SdlDump* dump = nullptr;
     for (int i = 0; i < sdl_dump_count && !dump; i++)
@@ -259,6 +291,7 @@ void sdl_image_identify(const uint8_t* image, ImageMatch* match) {
             return;
         }
         std::snprintf(match->message, sizeof match->message, "not a disk of %s", game_def.title);
+        match->uncatalogued = 1;
         return;
     }
     if (dump->kind == DUMP_UNUSABLE) {

@@ -26,6 +26,7 @@ struct ImageMatch {
     const char* dump_name;  // the catalogue's name of the dump, or nullptr
     const char* set;        // the dump's release set, or nullptr
     char message[192];
+    int32_t uncatalogued;   // 1: no catalogue row and no identify function took it
 };
 
 // Expands a whole file held in bytes (malloc'd; always freed here). Returns
@@ -34,8 +35,8 @@ int sdl_image_expand(const char* file_name, uint8_t* bytes, size_t size, ImageEn
                      size_t error_size);
 void sdl_image_identify(const uint8_t* image, ImageMatch* match);
 
-// A new 901,120-byte image from one gzip stream, or nullptr with error
-// (128 bytes) set.
+// A new 901,120-byte image from a gzip file of one or more members (their
+// output joined), or nullptr with error (128 bytes) set.
 uint8_t* image_gunzip(const uint8_t* bytes, size_t size, char* error);
 // As sdl_image_expand for a ZIP archive; does not free bytes.
 int image_expand_zip(const char* file_name, const uint8_t* bytes, size_t size, ImageEntry* entries, char* error,

@@ -62,10 +62,13 @@ int action(MenuBrowse m) {
     }
 }
 
+bool for_states(MenuBrowse m) { return m == BROWSE_SAVE_STATE || m == BROWSE_LOAD_STATE; }
+
 void finish(MenuState* s, const std::vector<std::string>& paths) {
     MenuBrowser& b = s->browser;
     for (const std::string& p : paths) menu_post(action(b.mode), p.c_str(), b.mode == BROWSE_IMPORT_DISK ? b.index : -1);
-    remember(s);
+    // States have their own folder; the remembered one is where disks are.
+    if (!for_states(b.mode)) remember(s);
     b.mode = BROWSE_NONE;
     b.replace.clear();
 }
@@ -127,11 +130,12 @@ void menu_browse(MenuState* s, MenuBrowse mode, int index) {
     b.name[0] = 0;
     b.focus_name = true;
     b.replace.clear();
-    const char* last = sdl_settings_get(REMEMBER);
+    const char* last = for_states(mode) ? nullptr : sdl_settings_get(REMEMBER);
     const char* home = std::getenv("HOME");
     std::error_code e;
     std::string here = fs::current_path(e).string();
-    const std::string tries[] = {last ? last : "", home ? home : "", here, "/"};
+    std::string states = for_states(mode) ? menu_states_folder() : "";
+    const std::string tries[] = {states, last ? last : "", home ? home : "", here, "/"};
     for (const std::string& t : tries)
         if (!t.empty() && is_dir(t) && menu_browser_list(s, fs::absolute(t, e).lexically_normal().string())) return;
     b.mode = BROWSE_NONE;

@@ -7,8 +7,9 @@
 
 #include "host/menu/menu_state.h"
 
-// Opens the browser for mode (index: the disk row of an import) in the
-// remembered folder, else the home folder.
+// Opens the browser for mode (index: the disk row of an import): states in
+// the preference folder's states folder, disks in the remembered folder,
+// else the home folder.
 void menu_browse(MenuState* s, MenuBrowse mode, int index);
 // Shows folder; a folder that cannot be read leaves the browser where it
 // was, with an error note. True when it is shown.

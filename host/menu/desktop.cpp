@@ -1,6 +1,7 @@
 // Desktop integration on Linux: a freedesktop launcher (.desktop file) and
 // a 128-pixel icon under the user's data folder, and the same icon on the
-// window. Install and remove touch only those two files.
+// window. Install and remove touch only those two files. The same entry and
+// icon are made at build time for an installed copy (desktop_gen.cpp).
 #include "host/menu/desktop.h"
 
 #include <unistd.h>
@@ -87,6 +88,13 @@ std::string self_path() {
     return e ? std::string() : p.string();
 }
 
+std::string entry_text(const std::string& exec, const std::string& icon) {
+    return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + entry_value(game_def.title) +
+           "\nComment=" + entry_value(std::string(game_def.title) + ", played natively by Nuvaris") +
+           "\nExec=" + exec + " %F\nIcon=" + entry_value(icon) +
+           "\nTerminal=false\nCategories=Game;\nMimeType=application/zip;application/gzip;\n";
+}
+
 bool write_text(const std::string& path, const std::string& text) {
     std::string tmp = path + ".tmp";
     FILE* f = std::fopen(tmp.c_str(), "wb");
@@ -109,6 +117,23 @@ int sdl_desktop_installed() {
     return !data.empty() && fs::is_regular_file(entry_path(data), e) ? 1 : 0;
 }
 
+std::string sdl_desktop_system_entry() {
+    std::string exe = self_path();
+    if (exe.empty()) return "";
+    fs::path entry = fs::path(exe).parent_path().parent_path() / "share/applications" / (stem() + ".desktop");
+    std::error_code e;
+    return fs::is_regular_file(entry, e) ? entry.string() : std::string();
+}
+
+int sdl_desktop_write_system(const char* folder) {
+    std::string dir = folder;
+    std::vector<uint8_t> px = icon_pixels(ICON);
+    if (sdl_png_write_pixels((dir + "/" + stem() + ".png").c_str(), px.data(), ICON, ICON, 4) != 0) return -1;
+    // The installed program is on PATH and its icon in the theme, so both go
+    // by name: the package may be unpacked under any prefix.
+    return write_text(dir + "/" + stem() + ".desktop", entry_text(game_def.id, stem())) ? 0 : -1;
+}
+
 int sdl_desktop_install(char* text, int size) {
     std::string data = data_home(), exe = self_path();
     if (data.empty()) {
@@ -128,11 +153,7 @@ int sdl_desktop_install(char* text, int size) {
         std::snprintf(text, size_t(size), "Not added: cannot write %s", icon.c_str());
         return -1;
     }
-    std::string body = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + entry_value(game_def.title) +
-                       "\nComment=" + entry_value(std::string(game_def.title) + ", played natively by Nuvaris") +
-                       "\nExec=" + exec_quote(exe) + " %F\nIcon=" + icon +
-                       "\nTerminal=false\nCategories=Game;\nMimeType=application/zip;application/gzip;\n";
-    if (!write_text(entry, body)) {
+    if (!write_text(entry, entry_text(exec_quote(exe), icon))) {
         fs::remove(icon, e);
         std::snprintf(text, size_t(size), "Not added: cannot write %s", entry.c_str());
         return -1;

@@ -5,10 +5,18 @@
 #pragma once
 #include <SDL.h>
 
+#include <string>
+
 // 1 where the platform has such a menu.
 int sdl_desktop_offered();
 // 1 when our launcher file exists.
 int sdl_desktop_installed();
+// The launcher an installed copy brings (<prefix>/share/applications beside
+// <prefix>/bin), or "" for a copy run from its build folder.
+std::string sdl_desktop_system_entry();
+// Writes the installed copy's launcher and icon, nuvaris-<id>.desktop and
+// .png, into folder (at build time); 0 or -1.
+int sdl_desktop_write_system(const char* folder);
 // Both write what they did (or why not) into text; 0 or -1.
 int sdl_desktop_install(char* text, int size);
 int sdl_desktop_remove(char* text, int size);

@@ -1,5 +1,6 @@
 // The menu's life and the calls the window loop makes: opening and closing,
 // the binding capture, banner, notes and messages.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -54,6 +55,7 @@ int sdl_menu_init(SDL_Window* window, Machine* m) {
     s->state_keys = game_def.game_fkeys == 0;
     s->desktop_offered = sdl_desktop_offered();
     s->desktop_installed = sdl_desktop_installed();
+    s->desktop_system = sdl_desktop_system_entry();
     s->controls = sdl_commands_end() > sdl_commands_first();
     s->joystick = game_def.joysticks != 0;
     s->two_joysticks = game_def.joysticks > 1;
@@ -75,6 +77,7 @@ int sdl_menu_init(SDL_Window* window, Machine* m) {
 
 void sdl_menu_quit() {
     if (!menu) return;
+    menu_states_forget();
     menu_draw_quit(menu);
     delete menu;
     menu = nullptr;
@@ -101,6 +104,11 @@ void sdl_menu_refresh(int booted) {
     menu->booted = booted != 0;
     menu_options_refresh(menu);
     menu_disks_refresh(menu);
+    if (menu->open) menu_states_refresh(menu);  // a state saved from the menu shows at once
+}
+
+void sdl_menu_page(const char* page) {
+    if (menu) menu_show_page(menu, page);
 }
 
 int sdl_menu_binding() { return menu && menu->open && menu->binding >= 0 ? 1 : 0; }
@@ -113,6 +121,16 @@ void sdl_menu_bind(int input) {
 }
 
 int sdl_menu_welcome_hover() { return menu && menu->welcome_on && !menu->open && menu_welcome_under_mouse(menu); }
+
+int sdl_menu_welcome_escape() {
+    if (!menu || !menu->welcome_on || menu->open) return 0;
+    menu_welcome_close(menu);
+    return 1;
+}
+
+void sdl_menu_played() {
+    if (menu && menu->welcome_on && !menu->welcome_played) menu->welcome_played = menu->clock() | 1;
+}
 
 void sdl_menu_banner(const char* text) {
     if (!menu) return;
@@ -138,4 +156,11 @@ void sdl_menu_message(const char* text) {
     if (!menu) return;
     menu->messages.push_back(text);
     if (menu->messages.size() > 6) menu->messages.erase(menu->messages.begin());
+}
+
+void sdl_menu_clear_messages(const char* name) {
+    if (!menu) return;
+    std::string prefix = std::string(name) + ": ";
+    auto& m = menu->messages;
+    m.erase(std::remove_if(m.begin(), m.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; }), m.end());
 }

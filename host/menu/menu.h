@@ -17,6 +17,10 @@ enum SdlMenuAction {
     MENU_SAVE_STATE = 2,
     MENU_LOAD_STATE = 3,
     MENU_RESET = 4,
+    // data2: index * GAME_MAX_ROLES + role: the kept image to use as a disk.
+    MENU_USE_DISK = 5,
+    // data2: the role whose chosen rows to forget.
+    MENU_FORGET_DISK = 6,
 };
 
 // The SDL user event type of the actions; registered by sdl_menu_init.
@@ -31,6 +35,9 @@ int sdl_menu_is_open();
 // Opening cancels a pending binding and refreshes every list.
 void sdl_menu_show(int open);
 void sdl_menu_refresh(int booted);
+// Shows a page of the panel: "about", "disks", "hacks", "controls" or
+// "settings".
+void sdl_menu_page(const char* page);
 // 1 while the menu is open and a Controls row waits for a key.
 int sdl_menu_binding();
 // Binds input (a scancode, or 512 + pad button) to the waiting row; -1
@@ -38,6 +45,12 @@ int sdl_menu_binding();
 void sdl_menu_bind(int input);
 // 1 when the welcome box is shown and the mouse is over it.
 int sdl_menu_welcome_hover();
+// Esc over the running game: closes the welcome box when it is shown
+// (1, the key is used up), else 0.
+int sdl_menu_welcome_escape();
+// A key or button reached the running game: play has started, and the
+// welcome box leaves by itself a few seconds later.
+void sdl_menu_played();
 // Gives the event to the menu; 1 when it should go on to the game too.
 int sdl_menu_event(const SDL_Event* event);
 void sdl_menu_banner(const char* text);
@@ -47,6 +60,8 @@ void sdl_menu_message(const char* text);
 // The fast-forward indicator in the picture's bottom-left corner (x, y in
 // window pixels): the speed's text, or nullptr or "" to hide it.
 void sdl_menu_speed(const char* text, int x, int y);
+// Drops the messages about one image ("<name>: ..."), once it is in use.
+void sdl_menu_clear_messages(const char* name);
 // Once per host frame after the game picture: timers, then drawing into the
 // bound framebuffer.
 void sdl_menu_render(SDL_Window* window);

@@ -84,6 +84,9 @@ void menu_insert(MenuState* s, int drive, int role) {
     menu_disks_refresh(s);
 }
 
+void menu_use_disk(MenuState*, int index, int role) { menu_post(MENU_USE_DISK, nullptr, index * GAME_MAX_ROLES + role); }
+void menu_forget_disk(MenuState*, int role) { menu_post(MENU_FORGET_DISK, nullptr, role); }
+
 void menu_bind_key(MenuState* s, int row) { s->binding = row; }
 
 void menu_unbind_key(MenuState* s, int input) {

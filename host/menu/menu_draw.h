@@ -15,6 +15,9 @@ constexpr float MENU_FONT = 16;
 constexpr float MENU_WELCOME_WIDTH = 320;
 constexpr float MENU_NOTES_WIDTH = 360;
 constexpr float MENU_LIGHT = 24;
+// A saved state's picture: a quarter of the view, also its size in dp.
+constexpr int MENU_THUMB_W = 80;
+constexpr int MENU_THUMB_H = 64;
 
 // Colours as ImGui packs them (0xAABBGGRR).
 constexpr ImU32 MENU_TEXT = IM_COL32(0xe0, 0xe0, 0xe0, 0xff);
@@ -50,7 +53,14 @@ void menu_page_hacks(MenuState* s);
 void menu_page_controls(MenuState* s);
 void menu_page_settings(MenuState* s);
 void menu_browser_draw(MenuState* s, ImVec2 pos, ImVec2 size);
+// The saved states list with its pictures (menu_states.cpp).
+void menu_states_draw(MenuState* s);
 
 // A game document: "# heading" lines, "key | text" rows, one wrapped
-// paragraph per other line; {{title}} and {{menu_key}} are filled in.
+// paragraph per other line; {{title}} and {{menu_key}} are filled in, and
+// {{keys:id,...}} with the keys bound now (a line whose keys are all
+// unbound is left out).
 void menu_doc_draw(MenuState* s, const std::string& text, float key_width);
+// The keyboard keys bound now to the listed command ids, as the documents
+// show them ("Ctrl, Space"); empty when none is bound.
+std::string menu_doc_keys(const std::string& ids);

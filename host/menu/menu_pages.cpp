@@ -5,6 +5,7 @@
 #include "host/config/bindings.h"
 #include "host/config/settings.h"
 #include "host/menu/menu_draw.h"
+#include "runtime/game.h"
 
 namespace {
 
@@ -26,6 +27,18 @@ void underlined(const char* text) {
 }
 
 void gap() { ImGui::Dummy(ImVec2(1, dp(4))); }
+
+// Puts the next pill beside the last item when it fits in the page, else
+// on a new line at x (dp from the page's left); the game's disk labels can
+// be long.
+void pill_after(const char* text, float x) {
+    const ImGuiStyle& st = ImGui::GetStyle();
+    float right = ImGui::GetItemRectMax().x + st.ItemSpacing.x + ImGui::CalcTextSize(text).x + 2 * st.FramePadding.x;
+    if (right <= ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
+        ImGui::SameLine();
+    else if (x > 0)
+        ImGui::SetCursorPosX(dp(x));
+}
 
 } // namespace
 
@@ -52,11 +65,16 @@ void menu_page_about(MenuState* s) {
     ImGui::SameLine();
     if (menu_pill("Quit", false)) menu_quit_program(s);
     if (s->desktop_offered) {
-        ImGui::SameLine();
+        // An installed copy brings its launcher; a second one would list the
+        // game twice. One the user added before stays removable.
         if (s->desktop_installed) {
+            ImGui::SameLine();
             if (menu_pill("Remove from applications menu", false)) menu_desktop(s, false);
-        } else if (menu_pill("Add to applications menu", false)) {
-            menu_desktop(s, true);
+        } else if (s->desktop_system.empty()) {
+            ImGui::SameLine();
+            if (menu_pill("Add to applications menu", false)) menu_desktop(s, true);
+        } else {
+            menu_hint(("In the applications menu: installed with the program (" + s->desktop_system + ").").c_str());
         }
         if (!s->desktop_note.empty()) menu_hint(s->desktop_note.c_str());
     }
@@ -71,16 +89,24 @@ void menu_page_about(MenuState* s) {
     menu_heading("Nuvaris");
     menu_text("Nuvaris runs each Amiga game natively, as a program of its own: the game's code runs on a 68000 "
               "interpreter beside a recreated chipset, and Kickstart 1.3 is replaced, so no ROM is needed.");
-    ImGui::TextUnformatted("The program contains");
-    ImGui::SameLine(0, dp(4));
-    underlined("no game code and no game data.");
-    menu_text("You bring your own disks; optional hacks slightly improve the experience.");
+    if (game_def.ships_disks) {
+        // The disk is built with the program: it is the program's own game.
+        menu_text((s->title + " is Nuvaris's own game: its disk is built from source with the program.").c_str());
+    } else {
+        ImGui::TextUnformatted("The program contains");
+        ImGui::SameLine(0, dp(4));
+        underlined("no game code and no game data.");
+        menu_text(game_def.hack_count ? "You bring your own disks; optional hacks slightly improve the experience."
+                                      : "You bring your own disks.");
+    }
 
     menu_heading("Keys");
     float kw = dp(120);
     key_row(s->menu_key.c_str(), "This menu. " + s->menu_key + " or Esc closes it once the game runs.", kw);
     if (s->state_keys) key_row("F5 / F9", "Quick save and quick load.", kw);
     key_row("F12", "Screenshot.", kw);
+    std::string fast = menu_doc_keys("fast_forward");
+    if (!fast.empty()) key_row(fast.c_str(), "Fast forward while held (bound on the Controls page).", kw);
     key_row("Alt+Enter", "Fullscreen.", kw);
     if (s->joystick)
         key_row("Joystick", s->two_joysticks
@@ -106,7 +132,7 @@ void menu_page_disks(MenuState* s) {
         } else {
             for (size_t c = 0; c < s->drive_choices.size(); c++) {
                 const DriveChoice& ch = s->drive_choices[c];
-                if (c) ImGui::SameLine();
+                if (c) pill_after(ch.label.c_str(), 56);
                 std::string tag = d.name + "/" + std::to_string(ch.role);
                 bool clicked = menu_pill(ch.label.c_str(), ch.role == d.role, tag.c_str());
                 if (clicked) {
@@ -134,14 +160,46 @@ void menu_page_disks(MenuState* s) {
             if (menu_pill("Load save disk…", false)) menu_import_disk(s, int(i));
             menu_hint("The chosen ADF is copied into this disk's file; the file you choose is not changed.");
         }
+        if (d.chosen) {
+            menu_hint("You said this image is this disk (dumps.txt in the preference folder remembers it). Forget "
+                      "takes that back from the next start on.");
+            if (menu_pill("Forget", false, ("forget/" + std::to_string(i)).c_str())) {
+                ImGui::PopID();
+                menu_forget_disk(s, int(i));
+                return;
+            }
+        }
         ImGui::PopID();
         gap();
+    }
+    // The problems first, then the ways to solve them.
+    for (const std::string& m : s->messages) menu_text(m.c_str(), MENU_ERROR);
+    if (!s->strangers.empty()) {
+        menu_heading("Not in the catalogue");
+        menu_text(("These images are 880 KB disks, but none of the known dumps of " + s->title +
+                   ". If one is your own disk of the game, say which disk it is: the choice is kept for later "
+                   "starts.").c_str());
+        for (const StrangerRow& r : s->strangers) {
+            ImGui::PushFont(menu_font(1));
+            ImGui::TextUnformatted(r.name.c_str());
+            ImGui::PopFont();
+            menu_hint(r.crcs.c_str());
+            for (size_t k = 0; k < r.roles.size(); k++) {
+                std::string text = "Use as " + r.roles[k].label;
+                if (k) pill_after(text.c_str(), 0);
+                std::string tag = "use/" + std::to_string(r.index) + "/" + std::to_string(r.roles[k].role);
+                if (menu_pill(text.c_str(), false, tag.c_str())) {
+                    menu_use_disk(s, r.index, r.roles[k].role);
+                    return;
+                }
+            }
+            gap();
+        }
     }
     if (!s->booted) {
         menu_text("Give the missing disks with Open Disk… or drop their images on the window.");
         if (menu_pill("Open Disk…", true, "open")) menu_open_disk(s);
     }
-    for (const std::string& m : s->messages) menu_text(m.c_str(), MENU_ERROR);
 
     menu_heading("Save states");
     if (!s->booted) {
@@ -155,21 +213,7 @@ void menu_page_disks(MenuState* s) {
     if (menu_pill("Save to…", false)) menu_state_save_as(s);
     ImGui::SameLine();
     if (menu_pill("Load from…", false)) menu_state_load_from(s);
-    if (s->states.empty()) return;
-    gap();
-    menu_hint("Saved states, newest first: click one to load it.");
-    for (size_t i = 0; i < s->states.size(); i++) {
-        const StateFile& f = s->states[i];
-        char line[400];
-        std::snprintf(line, sizeof line, "%s###state%zu", f.name.c_str(), i);
-        ImGui::PushID(int(i));
-        if (ImGui::Selectable(line, false, 0, ImVec2(dp(220), 0))) menu_post(MENU_LOAD_STATE, f.path.c_str(), -1);
-        ImGui::SameLine(dp(240));
-        ImGui::TextDisabled("frame %u", f.frame);
-        ImGui::SameLine(dp(360));
-        ImGui::TextDisabled("%s", f.date.c_str());
-        ImGui::PopID();
-    }
+    if (!s->states.empty()) menu_states_draw(s);
 }
 
 void menu_page_hacks(MenuState* s) {

@@ -1,6 +1,6 @@
 // Filling the menu's lists from the parts that own them: the disk set and
-// drives, the settings and hacks, the bindings and the state files; and the
-// timers of the banner, notes and disk light.
+// drives, the settings and hacks, the bindings; and the timers of the
+// banner, welcome box, notes and disk light.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "host/config/bindings.h"
 #include "host/media/disks.h"
+#include "host/media/vouch.h"
 #include "host/app/host.h"
 #include "host/menu/menu_state.h"
 #include "host/config/settings.h"
@@ -27,9 +28,12 @@ void menu_disks_refresh(MenuState* s) {
     for (uint32_t r = 0; r < game_def.disk_count && r < GAME_MAX_ROLES; r++) {
         const GameDisk& d = game_def.disk_table[r];
         const DiskRole& role = sdl_roles[r];
-        DiskRow row{d.label, "", "", d.writable != 0};
+        DiskRow row{d.label, "", "", d.writable != 0, sdl_vouch_chosen(int(r)) != 0};
         if (d.writable) {
             row.state = "writable";
+            row.source = role.path;
+        } else if (row.chosen) {
+            row.state = "your own dump";
             row.source = role.path;
         } else if (role.image) {
             row.state = dumps[role.status >= 1 && role.status <= 3 ? role.status : 1];
@@ -42,6 +46,18 @@ void menu_disks_refresh(MenuState* s) {
             row.state = "missing, needed later";
         }
         s->disks.push_back(row);
+    }
+    // Kept images are offered only while a disk is missing, and only for
+    // the missing ones.
+    s->strangers.clear();
+    for (int i = 0; i < sdl_vouch_count; i++) {
+        const VouchImage& v = sdl_vouch_images[i];
+        char crcs[96];
+        std::snprintf(crcs, sizeof crcs, "CRC-32 %08X, identify track %08X", v.crc, v.track);
+        StrangerRow row{v.name, crcs, i, {}};
+        for (uint32_t r = 0; r < game_def.disk_count && r < GAME_MAX_ROLES; r++)
+            if (sdl_vouch_role_open(int(r))) row.roles.push_back({game_def.disk_table[r].label, int(r)});
+        if (!row.roles.empty()) s->strangers.push_back(row);
     }
     s->drives.clear();
     const int32_t* boot = sdl_disks_boot_drives();
@@ -95,51 +111,10 @@ void menu_controls_refresh(MenuState* s) {
     }
 }
 
-// The frame number of a state file, from its frame_count section; 0 when
-// the file is not a state this build can read.
-static uint32_t state_frame(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 0;
-    uint8_t head[16];
-    uint32_t frame = 0;
-    if (std::fread(head, 1, 12, f) == 12 && std::memcmp(head, "NVSTATE", 8) == 0 && std::fseek(f, 44, SEEK_SET) == 0) {
-        for (int i = 0; i < 32 && std::fread(head, 1, 16, f) == 16; i++) {
-            uint32_t length = head[12] | head[13] << 8 | head[14] << 16 | uint32_t(head[15]) << 24;
-            if (std::strncmp(reinterpret_cast<char*>(head), "frame_count", 12) == 0) {
-                uint8_t v[4];
-                if (length == 4 && std::fread(v, 1, 4, f) == 4) frame = v[0] | v[1] << 8 | v[2] << 16 | uint32_t(v[3]) << 24;
-                break;
-            }
-            if (std::fseek(f, long(length), SEEK_CUR) != 0) break;
-        }
-    }
-    std::fclose(f);
-    return frame;
-}
-
-void menu_states_refresh(MenuState* s) {
-    namespace fs = std::filesystem;
-    s->states.clear();
-    std::error_code e;
-    fs::directory_iterator it(sdl_pref[0] ? sdl_pref : ".", e), end;
-    for (; !e && it != end; it.increment(e)) {
-        const fs::path& p = it->path();
-        if (p.extension() != ".sav" || !it->is_regular_file(e)) continue;
-        fs::file_time_type t = it->last_write_time(e);
-        if (e) continue;
-        auto sys = std::chrono::time_point_cast<std::chrono::seconds>(t - fs::file_time_type::clock::now() +
-                                                                      std::chrono::system_clock::now());
-        std::time_t tt = std::chrono::system_clock::to_time_t(sys);
-        char date[32] = "";
-        if (std::tm* tm = std::localtime(&tt)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", tm);
-        s->states.push_back({p.string(), p.filename().string(), date, state_frame(p.string()), int64_t(tt)});
-    }
-    std::sort(s->states.begin(), s->states.end(),
-              [](const StateFile& a, const StateFile& b) { return a.mtime != b.mtime ? a.mtime > b.mtime : a.name < b.name; });
-}
-
 void menu_timers(MenuState* s, uint32_t now) {
     if (s->banner_on && now - s->banner_time > 9999) s->banner_on = false;
+    // Once the player has started, the box has done its job.
+    if (s->welcome_on && s->welcome_played && now - s->welcome_played >= MENU_WELCOME_LINGER) menu_welcome_close(s);
     for (size_t i = s->notes.size(); i-- > 0;) {
         NoteRow& n = s->notes[i];
         uint32_t age = now - n.added;

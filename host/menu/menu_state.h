@@ -8,9 +8,23 @@
 
 #include "host/menu/menu.h"
 
+struct DriveChoice {
+    std::string label;
+    int role;
+};
+
 struct DiskRow {
     std::string label, state, source;
     bool writable;
+    bool chosen;        // known by rows the user chose: it can be forgotten
+};
+
+// An image the catalogue does not know, kept aside while disks are
+// missing, with the disks it may be used as.
+struct StrangerRow {
+    std::string name, crcs;
+    int index;                        // in the disk set's kept images
+    std::vector<DriveChoice> roles;   // "Use as <label>", one per missing disk
 };
 
 struct OptionRow {
@@ -25,10 +39,6 @@ struct DriveRow {
     int role;
 };
 
-struct DriveChoice {
-    std::string label;
-    int role;
-};
 
 struct NoteRow {
     std::string text;
@@ -54,6 +64,7 @@ struct StateFile {
     std::string path, name, date;
     uint32_t frame;  // 0 when the header cannot be read
     int64_t mtime;
+    uint32_t texture;  // GL name of its picture, 0 when the file has none
 };
 
 // What the browser was opened for; it posts the matching action.
@@ -100,15 +111,18 @@ struct MenuState {
     std::string page;
     std::string about, welcome;  // the documents' texts
     std::vector<DiskRow> disks;
+    std::vector<StrangerRow> strangers;
     std::vector<std::string> messages;
     std::string banner;
     bool banner_on;
     bool welcome_on, welcome_remember;
+    uint32_t welcome_played;   // clock when play started under the box, 0 before
     std::vector<NoteRow> notes;
     std::vector<OptionRow> settings, hacks;
     std::vector<DriveRow> drives;
     std::vector<DriveChoice> drive_choices;
     bool desktop_offered, desktop_installed;
+    std::string desktop_system;  // an installed copy's own launcher, or ""
     std::string desktop_note;
     bool controls, joystick, two_joysticks;
     std::vector<CommandRow> commands;
@@ -130,11 +144,21 @@ struct MenuState {
 
 extern MenuState* menu;
 
+// How long the welcome box stays once play has started, in milliseconds.
+constexpr uint32_t MENU_WELCOME_LINGER = 5000;
+
 // Lists (menu_refresh.cpp).
 void menu_disks_refresh(MenuState* s);
 void menu_options_refresh(MenuState* s);
 void menu_controls_refresh(MenuState* s);
+// The state files of the preference folder and its states folder, newest
+// first, with their pictures (menu_states.cpp).
 void menu_states_refresh(MenuState* s);
+// The states folder of the preference folder, made when missing: where
+// Save to… and Load from… open.
+std::string menu_states_folder();
+// Frees the pictures' textures (the GL context still current).
+void menu_states_forget();
 // The timers of the banner, notes and disk light at time now.
 void menu_timers(MenuState* s, uint32_t now);
 
@@ -154,6 +178,8 @@ void menu_close(MenuState* s);
 void menu_welcome_close(MenuState* s);
 void menu_choose(MenuState* s, const char* kind, int row, int value);
 void menu_insert(MenuState* s, int drive, int role);
+void menu_use_disk(MenuState* s, int index, int role);
+void menu_forget_disk(MenuState* s, int role);
 void menu_bind_key(MenuState* s, int row);
 void menu_unbind_key(MenuState* s, int input);
 void menu_bind_defaults(MenuState* s);

@@ -11,6 +11,7 @@
 
 #include "host/config/bindings.h"
 #include "host/media/disks.h"
+#include "host/media/places.h"
 #include "host/menu/desktop.h"
 #include "host/menu/menu.h"
 #include "host/platform/pad.h"
@@ -31,7 +32,11 @@ void sdl_report_window(int level, const char* text) {
     std::fprintf(stderr, "%s\n", text);
     sdl_report_errors++;
     sdl_menu_message(text);
-    if (sdl_booted) sdl_menu_show(1);
+    // Every such report is about disks or states: the Disks page lists it.
+    if (sdl_booted) {
+        sdl_menu_show(1);
+        sdl_menu_page("disks");
+    }
 }
 
 void sdl_report_given(int level, const char* text) {
@@ -454,10 +459,18 @@ int sdl_window(const RunOptions* options, int image_count, char** images) {
 
         for (int i = 0; i < image_count; i++) sdl_disks_offer(images[i], 0, sdl_report_window);
         sdl_disks_offer_remembered(sdl_report_window);
+        sdl_places_offer(sdl_report_window);
+        int problems = sdl_report_errors;
         status = -1;
         if (sdl_disks_ready()) {
             if (window_boot(w, 0) < 0) status = 1;
-        } else {
+        }
+        if (problems) {
+            // Shown where the user looks: the page that lists the problem.
+            sdl_menu_show(1);
+            sdl_menu_page("disks");
+            sdl_menu_notify("Some disks could not be used: the Disks page says why", 1);
+        } else if (!sdl_booted) {
             sdl_menu_show(1);
         }
         if (status == -1) {

@@ -7,6 +7,7 @@
 
 #include "host/config/bindings.h"
 #include "host/media/disks.h"
+#include "host/media/vouch.h"
 #include "host/menu/menu.h"
 #include "host/platform/keymap.h"
 #include "host/platform/pad.h"
@@ -36,10 +37,12 @@ static void toggle_fullscreen() {
 }
 
 static void state_save(const char* path, SdlReport report) {
-    if (sdl_state_save(path, report) == 0)
+    if (sdl_state_save(path, report) == 0) {
         sdl_menu_notify("State saved", 0);
-    else
+        sdl_menu_refresh(sdl_booted);
+    } else {
         sdl_menu_notify("State not saved", 1);
+    }
 }
 
 static int state_load(const char* path, SdlReport report) {
@@ -60,6 +63,8 @@ static void menu_action(WindowLoop* w, const SDL_Event* e) {
     switch (e->user.code) {
     case MENU_OPEN_DISKS:
         if (path) w->offered += sdl_disks_open(&machine, path, &w->replaced, sdl_report_given);
+        // An image kept aside fills nothing, but the Disks page lists it.
+        sdl_menu_refresh(sdl_booted);
         break;
     case MENU_IMPORT_DISK:
         if (path && sdl_disks_import(index, path, sdl_report_given) == 0 && index >= 0 && index < GAME_MAX_ROLES &&
@@ -79,6 +84,21 @@ static void menu_action(WindowLoop* w, const SDL_Event* e) {
         }
         break;
     case MENU_RESET: sdl_user_reset(report_note); break;
+    case MENU_USE_DISK:
+        if (index >= 0 && index / GAME_MAX_ROLES < sdl_vouch_count) {
+            char name[256];
+            std::snprintf(name, sizeof name, "%s", sdl_vouch_images[index / GAME_MAX_ROLES].name);
+            int filled = sdl_vouch_use(&machine, index / GAME_MAX_ROLES, index % GAME_MAX_ROLES, &w->replaced,
+                                       sdl_report_given);
+            // Its refusal is answered.
+            if (filled) sdl_menu_clear_messages(name);
+            w->offered += filled;
+        }
+        break;
+    case MENU_FORGET_DISK:
+        sdl_vouch_forget(index, sdl_report_given);
+        sdl_menu_refresh(sdl_booted);
+        break;
     default: break;
     }
     SDL_free(path);
@@ -135,13 +155,22 @@ static void key_event(WindowLoop* w, const SDL_Event* e) {
         }
         return;
     }
+    if (sc == SDL_SCANCODE_ESCAPE && down && sdl_menu_welcome_escape()) {
+        host_held[sc] = 1;  // it closed the welcome box; the game never sees it
+        return;
+    }
     if (sc == SDL_SCANCODE_F12) {
         if (down) {
             VideoView v;
             sdl_video_view(&v);
-            char name[32];
+            char name[32], note[64];
             std::snprintf(name, sizeof name, "frame-%06u", machine.frame_count);
-            sdl_shot(w->options, name, SdlRect{v.x, v.y, v.w, v.h});
+            if (sdl_shot(w->options, name, SdlRect{v.x, v.y, v.w, v.h}) == 0) {
+                std::snprintf(note, sizeof note, "Screenshot saved: %s.png", name);
+                sdl_menu_notify(note, 0);
+            } else {
+                sdl_menu_notify("Screenshot not saved", 1);
+            }
         }
         return;
     }
@@ -163,9 +192,13 @@ static void key_event(WindowLoop* w, const SDL_Event* e) {
         }
         return;
     }
-    if (sdl_bindings_key(sc, down)) return;
+    if (sdl_bindings_key(sc, down)) {
+        if (down && sdl_bindings_joystick()) sdl_menu_played();
+        return;
+    }
     int code = sdl_keymap_code(sc);
     if (code < 0) return;
+    if (down) sdl_menu_played();
     amiga_key(&machine, code, down ? 0 : 1);
     amiga_down[sc] = down ? uint8_t(code + 1) : 0;
 }
@@ -195,6 +228,7 @@ void window_event(WindowLoop* w, const SDL_Event* e) {
     case SDL_QUIT: w->quit = 1; return;
     case SDL_DROPFILE:
         w->offered += sdl_disks_open(&machine, e->drop.file, &w->replaced, sdl_report_given);
+        sdl_menu_refresh(sdl_booted);
         SDL_free(e->drop.file);
         return;
     case SDL_DROPTEXT: SDL_free(e->drop.file); return;
@@ -202,6 +236,8 @@ void window_event(WindowLoop* w, const SDL_Event* e) {
     case SDL_KEYUP: key_event(w, e); return;
     default: break;
     }
+    if ((e->type == SDL_CONTROLLERBUTTONDOWN || e->type == SDL_JOYBUTTONDOWN) && sdl_booted && !sdl_menu_is_open())
+        sdl_menu_played();
     if (sdl_pad_event(e)) return;
     if (sdl_menu_action_event && e->type == sdl_menu_action_event) {
         menu_action(w, e);
@@ -229,6 +265,7 @@ void window_event(WindowLoop* w, const SDL_Event* e) {
             }
             if (!down) sdl_menu_event(e);
         }
+        if (down) sdl_menu_played();
         if (e->button.button == SDL_BUTTON_LEFT) w->left = down;
         if (e->button.button == SDL_BUTTON_RIGHT) w->right = down;
         return;

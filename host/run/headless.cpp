@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "host/media/disks.h"
+#include "host/media/places.h"
+#include "host/media/vouch.h"
 #include "host/app/host.h"
 #include "host/util/png.h"
 #include "host/util/files.h"
@@ -40,6 +42,10 @@ void sdl_report_fatal() {
     sdl_fatal_shown = 1;
     const CpuState& c = machine.cpu;
     std::fprintf(stderr, "fatal: %s\n", machine.fatal_msg);
+#ifndef NDEBUG
+    // Debug builds only: release output is compared byte for byte.
+    if (machine.fatal_file) std::fprintf(stderr, "  raised at %s:%d\n", machine.fatal_file, int(machine.fatal_line));
+#endif
     std::fprintf(stderr, "  PC %06X SR %04X  frame %u\n", c.pc, m68k_full_sr(c), machine.frame_count);
     std::fprintf(stderr, "  D %08X %08X %08X %08X %08X %08X %08X %08X\n", c.d[0], c.d[1], c.d[2], c.d[3], c.d[4],
                  c.d[5], c.d[6], c.d[7]);
@@ -98,9 +104,10 @@ void sdl_flush_disks() {
 int sdl_shot(const RunOptions* options, const char* name, SdlRect rect) {
     std::error_code ignored;
     std::filesystem::create_directories(options->shot_dir, ignored);
-    char path[1280];
-    std::snprintf(path, sizeof path, "%s/%s.png", options->shot_dir, name);
-    if (sdl_png_write(path, &machine, rect) < 0) {
+    char path[SDL_SHOT_PATH_MAX + 1];
+    // The start-up made sure the folder leaves room for any shot's name.
+    int length = std::snprintf(path, sizeof path, "%s/%s.png", options->shot_dir, name);
+    if (length >= int(sizeof path) || sdl_png_write(path, &machine, rect) < 0) {
         std::fprintf(stderr, "cannot write %s\n", path);
         return -1;
     }
@@ -110,14 +117,14 @@ int sdl_shot(const RunOptions* options, const char* name, SdlRect rect) {
 }
 
 int sdl_state_save(const char* path, SdlReport report) {
-    char text[1100];
+    char text[1200];
     size_t length = state_save(&machine, sdl_state_buf);
     if (length == 0 || !files_write(path, sdl_state_buf, length)) {
-        std::snprintf(text, sizeof text, "cannot write the state %.1000s", path);
+        std::snprintf(text, sizeof text, "cannot write the state %.1023s", path);
         report(1, text);
         return -1;
     }
-    std::snprintf(text, sizeof text, "state saved to %.1000s (frame %u)", path, machine.frame_count);
+    std::snprintf(text, sizeof text, "state saved to %.1023s (frame %u)", path, machine.frame_count);
     report(0, text);
     return 0;
 }
@@ -127,21 +134,21 @@ const char* sdl_state_load(const char* path, SdlReport report) {
     const char* why = nullptr;
     long n = files_read_into(path, sdl_state_buf, sizeof sdl_state_buf, &why);
     if (n < 0 && why == FILES_NOT_REGULAR) {
-        std::snprintf(text, sizeof text, "%.1000s: %s", path, why);
+        std::snprintf(text, sizeof text, "%.1023s: %s", path, why);
         report(1, text);
         return FILES_NOT_REGULAR;
     }
     if (n < 0) {
-        std::snprintf(text, sizeof text, "no state at %.1000s", path);
+        std::snprintf(text, sizeof text, "no state at %.1023s", path);
         report(1, text);
         return "no state file";
     }
     if (const char* e = state_load(&machine, sdl_state_buf, size_t(n))) {
-        std::snprintf(text, sizeof text, "%.1000s: %s", path, e);
+        std::snprintf(text, sizeof text, "%.1023s: %s", path, e);
         report(1, text);
         return e;
     }
-    std::snprintf(text, sizeof text, "state loaded from %.1000s (frame %u)", path, machine.frame_count);
+    std::snprintf(text, sizeof text, "state loaded from %.1023s (frame %u)", path, machine.frame_count);
     report(0, text);
     return nullptr;
 }
@@ -154,7 +161,11 @@ void sdl_rewind_setup(int seconds) {
 
 int sdl_script_step(const RunOptions* options) {
     for (;;) {
-        switch (script_tick(&sdl_script, &machine)) {
+        ScriptAnswer answer = script_tick(&sdl_script, &machine);
+        // A command that stopped the machine ends the run with its status
+        // before anything after it (a frame limit, a shot, a save) happens.
+        if (machine.fatal) return 1;
+        switch (answer) {
         case SCRIPT_RUN_FRAME: return -1;
         case SCRIPT_SHOT:
             if (sdl_shot(options, sdl_script.shot_name, sdl_capture) < 0) return 1;
@@ -225,7 +236,12 @@ static int run_frames(const RunOptions* options) {
 
 int sdl_headless(const RunOptions* options, int image_count, char** images) {
     for (int i = 0; i < image_count; i++) sdl_disks_offer(images[i], 0, sdl_report_headless);
-    if (sdl_report_errors) return 2;
+    sdl_places_offer(sdl_report_headless);
+    if (sdl_report_errors) {
+        // Images the catalogue does not know: what to add to use them.
+        sdl_vouch_print(stderr);
+        return 2;
+    }
     if (!sdl_disks_ready()) {
         char missing[256];
         sdl_disks_missing(missing, sizeof missing);

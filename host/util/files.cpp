@@ -1,15 +1,18 @@
 // Whole-file reads that cannot block and atomic whole-file writes.
 #include "host/util/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -136,7 +139,7 @@ bool files_write(const char* path, const void* bytes, size_t size, const char** 
         *error = FILES_NOT_REGULAR;
         return false;
     }
-    std::string temp = target + ".XXXXXX";
+    std::string temp = target + FILES_TEMP_MARK + "XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         *error = std::strerror(errno);
@@ -161,4 +164,47 @@ bool files_write(const char* path, const void* bytes, size_t size, const char** 
     }
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+namespace {
+
+// name is <something><mark><six letters or digits>, as mkstemp fills it.
+bool is_temporary(const char* name) {
+    size_t n = std::strlen(name), mark = sizeof FILES_TEMP_MARK - 1;
+    if (n <= mark + 6 || std::strncmp(name + n - 6 - mark, FILES_TEMP_MARK, mark) != 0) return false;
+    for (size_t i = n - 6; i < n; i++)
+        if (!std::isalnum(uint8_t(name[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+int files_sweep_temporaries(const char* folder, long min_age) {
+    DIR* dir = ::opendir(folder);
+    if (!dir) return 0;
+    const time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!is_temporary(e->d_name)) continue;
+        std::string path = std::string(folder) + "/" + e->d_name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+        if (now - st.st_mtime < min_age) continue;
+        if (::unlink(path.c_str()) == 0) removed++;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+bool files_path_fits(const char* path, const char* then, bool written, size_t max) {
+    const std::string full = std::string(path) + then;
+    if (full.size() > max) return false;
+    size_t start = 0;
+    for (;;) {
+        size_t end = full.find('/', start);
+        size_t length = (end == std::string::npos ? full.size() : end) - start;
+        if (end == std::string::npos) return length + (written ? FILES_TEMP_EXTRA : 0) <= NAME_MAX;
+        if (length > NAME_MAX) return false;
+        start = end + 1;
+    }
 }

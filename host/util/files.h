@@ -27,3 +27,21 @@ std::FILE* files_open(const char* path, const char** error);
 // over path once every byte is on disk. On failure path is as it was, the
 // temporary file is gone and *error (when given) names why.
 bool files_write(const char* path, const void* bytes, size_t size, const char** error = nullptr);
+
+// The temporary file of a write is path, this mark and six random letters
+// or digits; only names of that shape are ever swept.
+inline constexpr char FILES_TEMP_MARK[] = ".nuvaris-tmp-";
+constexpr size_t FILES_TEMP_EXTRA = sizeof FILES_TEMP_MARK - 1 + 6;
+// Removes the temporary files that writes killed half-way left in folder:
+// this user's regular files of that shape, last changed at least min_age
+// seconds ago (a younger one may be another copy's write in progress).
+// Answers how many were removed.
+int files_sweep_temporaries(const char* folder, long min_age);
+
+// The longest path the program keeps (its buffers hold 1023 characters and
+// a NUL; image paths have the same limit).
+constexpr size_t FILES_PATH_MAX = 1022;
+// Whether path followed by then fits in max characters (that limit unless
+// said), and each of its names in the system's limit on one name (the last
+// with room for a temporary name when the file will be written).
+bool files_path_fits(const char* path, const char* then, bool written, size_t max = FILES_PATH_MAX);

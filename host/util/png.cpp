@@ -2,13 +2,12 @@
 // blocks. Shots are small and rare, so nothing is compressed.
 #include "host/util/png.h"
 
+#include "host/util/files.h"
 #include "runtime/chipset/denise.h"
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -29,8 +28,8 @@ void put32(uint8_t* p, uint32_t v) {
     p[3] = uint8_t(v);
 }
 
-// Writes one chunk; its CRC covers the type and the data.
-bool chunk(FILE* f, const char* type, const uint8_t* data, uint32_t length) {
+// Appends one chunk; its CRC covers the type and the data.
+void chunk(std::vector<uint8_t>* out, const char* type, const uint8_t* data, uint32_t length) {
     uint8_t head[8];
     put32(head, length);
     std::memcpy(head + 4, type, 4);
@@ -39,8 +38,21 @@ bool chunk(FILE* f, const char* type, const uint8_t* data, uint32_t length) {
     if (length) crc = crc32(crc, data, length);
     uint8_t tail[4];
     put32(tail, uint32_t(crc));
-    return std::fwrite(head, 1, 8, f) == 8 && (!length || std::fwrite(data, 1, length, f) == length) &&
-           std::fwrite(tail, 1, 4, f) == 4;
+    out->insert(out->end(), head, head + 8);
+    if (length) out->insert(out->end(), data, data + length);
+    out->insert(out->end(), tail, tail + 4);
+}
+
+// The whole file, written like states: through a temporary file renamed
+// over the name, so a kill or a full disk never leaves a cut picture in
+// place of a good one.
+int write_png(const char* path, const uint8_t* ihdr, const uint8_t* z, uint32_t z_length) {
+    std::vector<uint8_t> file(sig, sig + 8);
+    file.reserve(8 + 25 + 12 + z_length + 12);
+    chunk(&file, "IHDR", ihdr, 13);
+    chunk(&file, "IDAT", z, z_length);
+    chunk(&file, "IEND", nullptr, 0);
+    return files_write(path, file.data(), file.size()) ? 0 : -1;
 }
 
 // The zlib stream of the raw bytes; answers its length.
@@ -91,15 +103,7 @@ int sdl_png_write(const char* path, Machine* m, SdlRect rect) {
     ihdr[9] = 2;  // RGB
     ihdr[10] = ihdr[11] = ihdr[12] = 0;
 
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return -1;
-    bool ok = std::fwrite(sig, 1, 8, f) == 8 && chunk(f, "IHDR", ihdr, 13) &&
-              chunk(f, "IDAT", sdl_png_z, uint32_t(z_length)) && chunk(f, "IEND", nullptr, 0);
-    if (std::fclose(f) != 0) ok = false;
-    // A cut-off file would pass for a shot: it goes.
-    std::error_code e;
-    if (!ok && std::filesystem::is_regular_file(path, e)) std::filesystem::remove(path, e);
-    return ok ? 0 : -1;
+    return write_png(path, ihdr, sdl_png_z, uint32_t(z_length));
 }
 
 int sdl_png_write_pixels(const char* path, const uint8_t* pixels, int w, int h, int channels) {
@@ -119,12 +123,5 @@ int sdl_png_write_pixels(const char* path, const uint8_t* pixels, int w, int h, 
     ihdr[8] = 8;
     ihdr[9] = channels == 4 ? 6 : 2; // RGBA or RGB
     ihdr[10] = ihdr[11] = ihdr[12] = 0;
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return -1;
-    bool ok = std::fwrite(sig, 1, 8, f) == 8 && chunk(f, "IHDR", ihdr, 13) &&
-              chunk(f, "IDAT", z.data(), uint32_t(z_length)) && chunk(f, "IEND", nullptr, 0);
-    if (std::fclose(f) != 0) ok = false;
-    std::error_code e;
-    if (!ok && std::filesystem::is_regular_file(path, e)) std::filesystem::remove(path, e);
-    return ok ? 0 : -1;
+    return write_png(path, ihdr, z.data(), uint32_t(z_length));
 }

@@ -8,7 +8,8 @@ constexpr int SDL_PNG_MAX_W = 335;
 constexpr int SDL_PNG_MAX_H = 288;
 
 // 0, or -1 when the rectangle lies outside the frame or the file cannot be
-// written in full (a partial file is removed).
+// written in full. The file is written to a temporary name in its folder
+// and renamed, so a failed write leaves a file of that name as it was.
 int sdl_png_write(const char* path, Machine* m, SdlRect rect);
 
 // Any picture of 8-bit RGB (channels 3) or RGBA (4) rows, top row first,

@@ -8,7 +8,6 @@
 #include "runtime/chipset/cia.h"
 #include "runtime/chipset/regs.h"
 #include "runtime/game.h"
-#include "runtime/interp.h"
 #include "runtime/sched.h"
 
 namespace {
@@ -76,7 +75,7 @@ uint32_t custom_read_beam_at(const Machine* m, uint64_t now) {
     return vposr << 16 | (line & 0xFF) << 8 | (hpos & 0xFF);
 }
 
-uint32_t custom_read_beam(Machine* m) { return custom_read_beam_at(m, amiga_now(m)); }
+uint32_t custom_read_beam(Machine* m) { return custom_read_beam_at(m, sched_now(m)); }
 
 uint32_t custom_read(Machine* m, uint32_t reg) {
     PaulaState& p = m->paula;
@@ -120,7 +119,7 @@ void custom_write(Machine* m, uint32_t reg, uint32_t value, int from_copper) {
     uint32_t v = value & 0xFFFF;
     if (is_display(reg)) {
         // The line so far is drawn with the old value.
-        int hpos = from_copper ? m->copper.cop_hpos : sched_hpos(m, amiga_now(m));
+        int hpos = from_copper ? m->copper.cop_hpos : sched_hpos(m, sched_now(m));
         denise_render_to(m, hpos);
         denise_write(m, reg, v);
         return;

@@ -20,7 +20,7 @@ constexpr int FIRST_LINE = 25; // first beam line in the frame
 static_assert(sizeof(DeniseCache::pixels[0][0]) == sizeof(uint32_t) * AMIGA_FRAME_W);
 
 int plane_count(uint16_t bplcon0) {
-    int n = bplcon0 >> 12 & 7;
+    int n = custom_planes(bplcon0);
     return n == 7 ? 6 : n;
 }
 
@@ -35,7 +35,7 @@ bool line_in_window(const DeniseState& d) {
 // The first data-fetch slot of a line and the words each 8-clock group
 // fetches per plane.
 int fetch_start(const DeniseState& d, int* words_per_group) {
-    if (d.bplcon0 & BPLCON0_HIRES) {
+    if (custom_hires(d.bplcon0)) {
         *words_per_group = 2;
         return (d.ddfstrt + 7) & 0xF8;
     }
@@ -134,7 +134,7 @@ void playfield_run(const DeniseState& d, int a, int b, uint8_t* idx, uint8_t* id
     std::memset(idx2 + a, 0, size_t(b - a));
     int planes = plane_count(d.bplcon0);
     if (d.fetch_state != 1 || planes == 0) return;
-    bool hires = d.bplcon0 & BPLCON0_HIRES;
+    bool hires = custom_hires(d.bplcon0);
     int mask = hires ? 7 : 15;
     int s1 = ((d.bplcon1 & 0xF) - d.scroll_delay) & mask;
     int s2 = ((d.bplcon1 >> 4 & 0xF) - d.scroll_delay) & mask;
@@ -227,7 +227,7 @@ void draw(Machine* m, DeniseState& d, int x0, int x1) {
     uint32_t pal[64];
     build_palette(d, pal);
     playfield_run(d, a, b, idx, idx2);
-    bool hires = d.bplcon0 & BPLCON0_HIRES;
+    bool hires = custom_hires(d.bplcon0);
     if (!denise_sprite_run(m, a, b, sidx, spair)) {
         if (hires) {
             for (int x = a; x < b; x++) put_pair(out[x], pal[idx[x]], pal[idx2[x]]);
@@ -414,7 +414,7 @@ void denise_boot(Machine* m) {
 void denise_begin_frame(Machine* m) {
     DeniseState& d = m->denise;
     d.capture_phase = d.lace ? d.lof_toggle : 0;
-    d.lace = d.bplcon0 >> 2 & 1;
+    d.lace = (d.bplcon0 & BPLCON0_LACE) ? 1 : 0;
     if (d.lace) d.lof_toggle ^= 1;
 }
 
@@ -510,7 +510,7 @@ void denise_end_line(Machine* m) {
 int denise_playfield(const DeniseState& d, int x, int half) {
     int planes = plane_count(d.bplcon0);
     if (d.fetch_state != 1 || planes == 0) return 0;
-    bool hires = d.bplcon0 & BPLCON0_HIRES;
+    bool hires = custom_hires(d.bplcon0);
     int mask = hires ? 7 : 15;
     int p = 0;
     for (int k = 0; k < planes; k++) {
@@ -525,7 +525,7 @@ int denise_playfield(const DeniseState& d, int x, int half) {
 int denise_copper_blocked(const Machine* m, int hpos) {
     const DeniseState& d = m->denise;
     int planes = plane_count(d.bplcon0);
-    bool hires = d.bplcon0 & BPLCON0_HIRES;
+    bool hires = custom_hires(d.bplcon0);
     // Only these plane counts take slots the copper could use.
     if (planes < (hires ? 3 : 5) || !custom_dma_on(m->paula.dmacon, DMACON_BPLEN)) return 0;
     if (!line_in_window(d)) return 0;
@@ -534,7 +534,7 @@ int denise_copper_blocked(const Machine* m, int hpos) {
     if (start > stop || hpos < start || hpos >= start + 8 * ((stop - start + 7) / 8) + 8) return 0;
     if (hires) {
         int r = (hpos - start) & 3;
-        return (r == 0 && (d.bplcon0 & 0x4000)) || (r == 2 && planes > 2);
+        return (r == 0 && planes > 3) || (r == 2 && planes > 2);
     }
     int r = (hpos - start) & 7;
     return (r == 2 && planes > 5) || (r == 6 && planes > 4);

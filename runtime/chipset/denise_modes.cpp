@@ -35,7 +35,7 @@ inline void put_pair(uint32_t* out, uint32_t first, uint32_t second) {
 void denise_draw_ham(const DeniseState& d, uint32_t* hold, int from, int a, int b, const DeniseIndices& in,
                      uint32_t (*out)[2]) {
     const uint32_t* colour = d.colour;
-    bool hires = d.bplcon0 & BPLCON0_HIRES;
+    bool hires = custom_hires(d.bplcon0);
     uint32_t c = *hold;
     // Pixels of the window that the frame does not show still move the hold.
     for (int x = from; x < a; x++) {
@@ -74,7 +74,7 @@ void denise_draw_dual(const DeniseState& d, int a, int b, const DeniseIndices& i
         shows[p] = uint8_t(which);
         pal[p] = which == 1 ? d.colour[pf1] : which == 2 ? d.colour[8 + pf2] : d.colour[0];
     }
-    bool hires = d.bplcon0 & BPLCON0_HIRES;
+    bool hires = custom_hires(d.bplcon0);
     if (!in.sidx) {
         for (int x = a; x < b; x++) put_pair(out[x], pal[in.idx[x]], pal[hires ? in.idx2[x] : in.idx[x]]);
         return;

@@ -10,7 +10,7 @@
 #include "runtime/chipset/custom.h"
 #include "runtime/chipset/regs.h"
 #include "runtime/game.h"
-#include "runtime/interp.h"
+#include "runtime/sched.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -23,8 +23,9 @@ inline uint32_t drive_lines(const Machine* m) {
     return uint8_t(~m->cia_b.ddrb | m->cia_b.prb);
 }
 
-// A drive that is not connected answers nothing and does not move: its
-// lines stay high, so a program probing for drives cannot take it for one.
+// Drives beyond the game's count are mechanisms without a disk: they step
+// and answer like any drive, but their identification on /RDY reads as no
+// drive, so a program probing for drives does not take them for one.
 inline int connected_drives() {
     int n = game_def.drive_count;
     return n < 0 ? 0 : n > 4 ? 4 : n;
@@ -59,8 +60,7 @@ void disk_write_reg(Machine* m, uint32_t reg, uint32_t value) {
 void disk_prb_changed(Machine* m, uint32_t before, uint32_t after) {
     FloppyState& f = m->floppy;
     bool step = !(before & PRB_STEP) && (after & PRB_STEP);
-    int drives = connected_drives();
-    for (int d = 0; d < drives; d++) {
+    for (int d = 0; d < 4; d++) {
         uint32_t sel = PRB_SEL0 << d;
         // The motor line is latched by the drive only as it gets selected.
         if ((before & sel) && !(after & sel)) f.motor[d] = !(after & PRB_MTR);
@@ -80,13 +80,14 @@ uint32_t disk_status(Machine* m) {
     const FloppyState& f = m->floppy;
     uint32_t lines = drive_lines(m);
     uint32_t low = 0;
-    int drives = connected_drives();
-    for (int d = 0; d < drives; d++) {
+    int connected = connected_drives();
+    for (int d = 0; d < 4; d++) {
         if (lines & (PRB_SEL0 << d)) continue;
         const uint8_t* image = drive_image(m, d);
         // With its motor off a drive shifts out its identification on
-        // /RDY, which for a standard drive is all ones (low).
-        if (!f.motor[d] || image) low |= ST_RDY;
+        // /RDY, which for a standard drive is all ones (low) and for a
+        // drive beyond the count all zeros (high).
+        if (d < connected ? !f.motor[d] || image : f.motor[d] && image) low |= ST_RDY;
         if (f.cylinder[d] == 0) low |= ST_TK0;
         if (image && !m->roles[m->drive_role[d]].writable) low |= ST_WPRO;
         if (f.change_latch[d]) low |= ST_CHNG;
@@ -100,8 +101,7 @@ void disk_line(Machine* m) {
     if (rev == f.last_rev) return;
     f.last_rev = rev;
     uint32_t lines = drive_lines(m);
-    int drives = connected_drives();
-    for (int d = 0; d < drives; d++) {
+    for (int d = 0; d < 4; d++) {
         if (!(lines & (PRB_SEL0 << d)) && f.motor[d] && drive_image(m, d)) {
             cia_flag(m);
             return;
@@ -147,7 +147,7 @@ void disk_dma(Machine* m, uint32_t dsklen) {
     int track = f.cylinder[d] * 2 + head;
     uint16_t words[DISK_TRACK_WORDS];
     disk_mfm_track(image, track, words);
-    uint32_t pos = uint32_t(amiga_now(m) / DISK_WORD_CYCLES % DISK_TRACK_WORDS);
+    uint32_t pos = uint32_t(sched_now(m) / DISK_WORD_CYCLES % DISK_TRACK_WORDS);
     if (p.adkcon & ADKCON_WORDSYNC) {
         uint32_t i = 0;
         while (i < uint32_t(DISK_TRACK_WORDS) && words[pos] != f.dsksync) {

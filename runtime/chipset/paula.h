@@ -56,9 +56,8 @@ struct PaulaState {
     uint32_t sample_count;           // frames written; the ring index is count & 0xFFF
     uint32_t resample_acc;           // 48,000 per colour clock, wrapping at 3,546,895
 
-    // The mixer's running sums and filter stages. They belong with the
-    // audio but are not machine state: a save state leaves them out and
-    // they carry on from their current values after a load.
+    // The mixer's running sums and filter stages. A save state keeps them,
+    // so that the sound after a load goes on from the same samples.
     int32_t mix_left, mix_right;     // volume x sample summed since the last frame
     int32_t mix_ticks;               // colour clocks in those sums
     int32_t lp_left[2], lp_right[2]; // the two low-pass stages per side, 8.8 fixed point

@@ -134,6 +134,8 @@ void m68k_set_stopped(int stopped);
 // Base cycle count of the instruction being executed (or last executed):
 // what the instruction takes before any data-dependent part.
 inline int m68k_current_base_cycles() { return m68ki::base_cycles[m68ki::run.ir & 0xFFFF]; }
+// Base cycle count of an opcode: the table time, before any data-dependent part.
+inline int m68k_base_cycles(uint32_t op) { return m68ki::base_cycles[op & 0xFFFF]; }
 // Exception processing cycles for an exception vector number.
 int m68k_exception_cycles(int vector);
 

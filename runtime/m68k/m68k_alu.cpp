@@ -164,39 +164,39 @@ void reg_alu() {
         for (uint32_t dr = 0; dr < 8; dr++) each_ea(M, [&](uint32_t ea) {
           uint32_t b = dr << 9 | sf | ea;
           constexpr int t = t_ea_dn<SZ, M>();
-          if (M != AN) set_op(0x8000 | b, wrap<op_ea_dn<OR, SZ, M>>, t);
-          if (M != AN) set_op(0xC000 | b, wrap<op_ea_dn<AND, SZ, M>>, t);
-          set_op(0x9000 | b, wrap<op_ea_dn<SUB, SZ, M>>, t);
-          set_op(0xD000 | b, wrap<op_ea_dn<ADD, SZ, M>>, t);
-          set_op(0xB000 | b, wrap<op_ea_dn<CMP, SZ, M>>, (SZ == 4 ? 6 : 4) + ea_cyc<SZ, M>());
+          if (M != AN) bind(pattern("1000 rrr 0ss eeeeee"), b, wrap<op_ea_dn<OR, SZ, M>>, t);
+          if (M != AN) bind(pattern("1100 rrr 0ss eeeeee"), b, wrap<op_ea_dn<AND, SZ, M>>, t);
+          bind(pattern("1001 rrr 0ss eeeeee"), b, wrap<op_ea_dn<SUB, SZ, M>>, t);
+          bind(pattern("1101 rrr 0ss eeeeee"), b, wrap<op_ea_dn<ADD, SZ, M>>, t);
+          bind(pattern("1011 rrr 0ss eeeeee"), b, wrap<op_ea_dn<CMP, SZ, M>>, (SZ == 4 ? 6 : 4) + ea_cyc<SZ, M>());
         });
       }
     });
     for_modes<M_DATA_ALT>([&](auto m) {
       constexpr int M = m;
       for (uint32_t dr = 0; dr < 8; dr++) each_ea(M, [&](uint32_t ea) {
-        uint32_t b = dr << 9 | 0x100 | sf | ea;
+        uint32_t b = dr << 9 | sf | ea;
         constexpr int t = M == DN ? (SZ == 4 ? 8 : 4) : t_rmw<SZ, M>();
-        set_op(0xB000 | b, wrap<op_dn_ea<EOR, SZ, M>>, t);
+        bind(pattern("1011 rrr 1ss eeeeee"), b, wrap<op_dn_ea<EOR, SZ, M>>, t);
         if (M != DN) {
-          set_op(0x8000 | b, wrap<op_dn_ea<OR, SZ, M>>, t);
-          set_op(0xC000 | b, wrap<op_dn_ea<AND, SZ, M>>, t);
-          set_op(0x9000 | b, wrap<op_dn_ea<SUB, SZ, M>>, t);
-          set_op(0xD000 | b, wrap<op_dn_ea<ADD, SZ, M>>, t);
+          bind(pattern("1000 rrr 1ss eeeeee"), b, wrap<op_dn_ea<OR, SZ, M>>, t);
+          bind(pattern("1100 rrr 1ss eeeeee"), b, wrap<op_dn_ea<AND, SZ, M>>, t);
+          bind(pattern("1001 rrr 1ss eeeeee"), b, wrap<op_dn_ea<SUB, SZ, M>>, t);
+          bind(pattern("1101 rrr 1ss eeeeee"), b, wrap<op_dn_ea<ADD, SZ, M>>, t);
         }
       });
       each_ea(M, [&](uint32_t ea) {
-        set_op(0x0000 | sf | ea, wrap<op_imm<OR, SZ, M>>, t_imm<SZ, M>(false));
-        set_op(0x0200 | sf | ea, wrap<op_imm<AND, SZ, M>>, t_imm<SZ, M>(false));
-        set_op(0x0400 | sf | ea, wrap<op_imm<SUB, SZ, M>>, t_imm<SZ, M>(false));
-        set_op(0x0600 | sf | ea, wrap<op_imm<ADD, SZ, M>>, t_imm<SZ, M>(false));
-        set_op(0x0A00 | sf | ea, wrap<op_imm<EOR, SZ, M>>, t_imm<SZ, M>(false));
-        set_op(0x0C00 | sf | ea, wrap<op_imm<CMP, SZ, M>>, t_imm<SZ, M>(true));
-        set_op(0x4000 | sf | ea, wrap<op_unary<NEGX, SZ, M>>, t_rmw<SZ, M>());
-        set_op(0x4200 | sf | ea, wrap<op_unary<CLR, SZ, M>>, t_rmw<SZ, M>());
-        set_op(0x4400 | sf | ea, wrap<op_unary<NEG, SZ, M>>, t_rmw<SZ, M>());
-        set_op(0x4600 | sf | ea, wrap<op_unary<NOT, SZ, M>>, t_rmw<SZ, M>());
-        set_op(0x4A00 | sf | ea, wrap<op_tst<SZ, M>>, 4 + ea_cyc<SZ, M>());
+        bind(pattern("0000 0000 ss eeeeee"), sf | ea, wrap<op_imm<OR, SZ, M>>, t_imm<SZ, M>(false));
+        bind(pattern("0000 0010 ss eeeeee"), sf | ea, wrap<op_imm<AND, SZ, M>>, t_imm<SZ, M>(false));
+        bind(pattern("0000 0100 ss eeeeee"), sf | ea, wrap<op_imm<SUB, SZ, M>>, t_imm<SZ, M>(false));
+        bind(pattern("0000 0110 ss eeeeee"), sf | ea, wrap<op_imm<ADD, SZ, M>>, t_imm<SZ, M>(false));
+        bind(pattern("0000 1010 ss eeeeee"), sf | ea, wrap<op_imm<EOR, SZ, M>>, t_imm<SZ, M>(false));
+        bind(pattern("0000 1100 ss eeeeee"), sf | ea, wrap<op_imm<CMP, SZ, M>>, t_imm<SZ, M>(true));
+        bind(pattern("0100 0000 ss eeeeee"), sf | ea, wrap<op_unary<NEGX, SZ, M>>, t_rmw<SZ, M>());
+        bind(pattern("0100 0010 ss eeeeee"), sf | ea, wrap<op_unary<CLR, SZ, M>>, t_rmw<SZ, M>());
+        bind(pattern("0100 0100 ss eeeeee"), sf | ea, wrap<op_unary<NEG, SZ, M>>, t_rmw<SZ, M>());
+        bind(pattern("0100 0110 ss eeeeee"), sf | ea, wrap<op_unary<NOT, SZ, M>>, t_rmw<SZ, M>());
+        bind(pattern("0100 1010 ss eeeeee"), sf | ea, wrap<op_tst<SZ, M>>, 4 + ea_cyc<SZ, M>());
       });
     });
     for_modes<M_ALT>([&](auto m) {
@@ -204,19 +204,19 @@ void reg_alu() {
       if constexpr (!(M == AN && SZ == 1)) {
         for (uint32_t q = 0; q < 8; q++) each_ea(M, [&](uint32_t ea) {
           constexpr int t = M == AN ? (SZ == 4 ? 6 : 8) : M == DN ? (SZ == 4 ? 8 : 4) : t_rmw<SZ, M>();
-          set_op(0x5000 | q << 9 | sf | ea, wrap<op_quick<ADD, SZ, M>>, t);
-          set_op(0x5100 | q << 9 | sf | ea, wrap<op_quick<SUB, SZ, M>>, t);
+          bind(pattern("0101 qqq 0ss eeeeee"), q << 9 | sf | ea, wrap<op_quick<ADD, SZ, M>>, t);
+          bind(pattern("0101 qqq 1ss eeeeee"), q << 9 | sf | ea, wrap<op_quick<SUB, SZ, M>>, t);
         });
       }
     });
     for (uint32_t rx = 0; rx < 8; rx++)
       for (uint32_t ry = 0; ry < 8; ry++) {
-        uint32_t b = rx << 9 | 0x100 | sf | ry;
-        set_op(0xD000 | b, wrap<op_x_reg<ADD, SZ>>, SZ == 4 ? 8 : 4);
-        set_op(0x9000 | b, wrap<op_x_reg<SUB, SZ>>, SZ == 4 ? 8 : 4);
-        set_op(0xD008 | b, wrap<op_x_mem<ADD, SZ>>, SZ == 4 ? 30 : 18);
-        set_op(0x9008 | b, wrap<op_x_mem<SUB, SZ>>, SZ == 4 ? 30 : 18);
-        set_op(0xB008 | b, wrap<op_cmpm<SZ>>, SZ == 4 ? 20 : 12);
+        uint32_t b = rx << 9 | sf | ry;
+        bind(pattern("1101 xxx 1ss 000 yyy"), b, wrap<op_x_reg<ADD, SZ>>, SZ == 4 ? 8 : 4);
+        bind(pattern("1001 xxx 1ss 000 yyy"), b, wrap<op_x_reg<SUB, SZ>>, SZ == 4 ? 8 : 4);
+        bind(pattern("1101 xxx 1ss 001 yyy"), b, wrap<op_x_mem<ADD, SZ>>, SZ == 4 ? 30 : 18);
+        bind(pattern("1001 xxx 1ss 001 yyy"), b, wrap<op_x_mem<SUB, SZ>>, SZ == 4 ? 30 : 18);
+        bind(pattern("1011 xxx 1ss 001 yyy"), b, wrap<op_cmpm<SZ>>, SZ == 4 ? 20 : 12);
       }
   });
   // Address register arithmetic: .W sign-extends the source.
@@ -224,25 +224,25 @@ void reg_alu() {
     constexpr int M = m;
     for (uint32_t ar = 0; ar < 8; ar++) each_ea(M, [&](uint32_t ea) {
       constexpr int tl = (M == DN || M == AN || M == IMM ? 8 : 6) + ea_cyc<4, M>();
-      set_op(0xD0C0 | ar << 9 | ea, wrap<op_addr<ADD, 2, M>>, 8 + ea_cyc<2, M>());
-      set_op(0xD1C0 | ar << 9 | ea, wrap<op_addr<ADD, 4, M>>, tl);
-      set_op(0x90C0 | ar << 9 | ea, wrap<op_addr<SUB, 2, M>>, 8 + ea_cyc<2, M>());
-      set_op(0x91C0 | ar << 9 | ea, wrap<op_addr<SUB, 4, M>>, tl);
-      set_op(0xB0C0 | ar << 9 | ea, wrap<op_addr<CMP, 2, M>>, 6 + ea_cyc<2, M>());
-      set_op(0xB1C0 | ar << 9 | ea, wrap<op_addr<CMP, 4, M>>, 6 + ea_cyc<4, M>());
+      bind(pattern("1101 rrr 011 eeeeee"), ar << 9 | ea, wrap<op_addr<ADD, 2, M>>, 8 + ea_cyc<2, M>());
+      bind(pattern("1101 rrr 111 eeeeee"), ar << 9 | ea, wrap<op_addr<ADD, 4, M>>, tl);
+      bind(pattern("1001 rrr 011 eeeeee"), ar << 9 | ea, wrap<op_addr<SUB, 2, M>>, 8 + ea_cyc<2, M>());
+      bind(pattern("1001 rrr 111 eeeeee"), ar << 9 | ea, wrap<op_addr<SUB, 4, M>>, tl);
+      bind(pattern("1011 rrr 011 eeeeee"), ar << 9 | ea, wrap<op_addr<CMP, 2, M>>, 6 + ea_cyc<2, M>());
+      bind(pattern("1011 rrr 111 eeeeee"), ar << 9 | ea, wrap<op_addr<CMP, 4, M>>, 6 + ea_cyc<4, M>());
     });
   });
   for (uint32_t r = 0; r < 8; r++) {
-    set_op(0x4880 | r, wrap<op_ext_w>, 4);
-    set_op(0x48C0 | r, wrap<op_ext_l>, 4);
-    set_op(0x4840 | r, wrap<op_swap>, 4);
+    bind(pattern("0100 1000 1000 0rrr"), r, wrap<op_ext_w>, 4);
+    bind(pattern("0100 1000 1100 0rrr"), r, wrap<op_ext_l>, 4);
+    bind(pattern("0100 1000 0100 0rrr"), r, wrap<op_swap>, 4);
   }
-  set_op(0x003C, wrap<op_ccr<OR>>, 20);
-  set_op(0x023C, wrap<op_ccr<AND>>, 20);
-  set_op(0x0A3C, wrap<op_ccr<EOR>>, 20);
-  set_op(0x007C, wrap<op_sr<OR>>, 20);
-  set_op(0x027C, wrap<op_sr<AND>>, 20);
-  set_op(0x0A7C, wrap<op_sr<EOR>>, 20);
+  bind(pattern("0000 0000 0011 1100"), 0, wrap<op_ccr<OR>>, 20);
+  bind(pattern("0000 0010 0011 1100"), 0, wrap<op_ccr<AND>>, 20);
+  bind(pattern("0000 1010 0011 1100"), 0, wrap<op_ccr<EOR>>, 20);
+  bind(pattern("0000 0000 0111 1100"), 0, wrap<op_sr<OR>>, 20);
+  bind(pattern("0000 0010 0111 1100"), 0, wrap<op_sr<AND>>, 20);
+  bind(pattern("0000 1010 0111 1100"), 0, wrap<op_sr<EOR>>, 20);
 }
 
 }  // namespace m68ki

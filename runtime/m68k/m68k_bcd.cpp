@@ -63,14 +63,14 @@ void reg_bcd() {
   for (uint32_t rx = 0; rx < 8; rx++)
     for (uint32_t ry = 0; ry < 8; ry++) {
       uint32_t b = rx << 9 | ry;
-      set_op(0xC100 | b, wrap<op_reg<false>>, 6);
-      set_op(0xC108 | b, wrap<op_mem<false>>, 18);
-      set_op(0x8100 | b, wrap<op_reg<true>>, 6);
-      set_op(0x8108 | b, wrap<op_mem<true>>, 18);
+      bind(pattern("1100 xxx 1 0000 0 yyy"), b, wrap<op_reg<false>>, 6);
+      bind(pattern("1100 xxx 1 0000 1 yyy"), b, wrap<op_mem<false>>, 18);
+      bind(pattern("1000 xxx 1 0000 0 yyy"), b, wrap<op_reg<true>>, 6);
+      bind(pattern("1000 xxx 1 0000 1 yyy"), b, wrap<op_mem<true>>, 18);
     }
   for_modes<M_DATA_ALT>([&](auto m) {
     constexpr int M = m;
-    each_ea(M, [&](uint32_t ea) { set_op(0x4800 | ea, wrap<op_nbcd<M>>, M == DN ? 6 : 8 + ea_cyc<1, M>()); });
+    each_ea(M, [&](uint32_t ea) { bind(pattern("0100 1000 00 eeeeee"), ea, wrap<op_nbcd<M>>, M == DN ? 6 : 8 + ea_cyc<1, M>()); });
   });
 }
 

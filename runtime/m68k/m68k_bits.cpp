@@ -49,11 +49,11 @@ template <int T, unsigned DYN, unsigned STAT> void reg_kind() {
   for_modes<DYN>([&](auto m) {
     constexpr int M = m;
     for (uint32_t r = 0; r < 8; r++)
-      each_ea(M, [&](uint32_t ea) { set_op(0x0100 | r << 9 | T << 6 | ea, wrap<op_bit<T, M, false>>, bit_cyc<T, M>(false)); });
+      each_ea(M, [&](uint32_t ea) { bind(pattern("0000 rrr 1tt eeeeee"), r << 9 | T << 6 | ea, wrap<op_bit<T, M, false>>, bit_cyc<T, M>(false)); });
   });
   for_modes<STAT>([&](auto m) {
     constexpr int M = m;
-    each_ea(M, [&](uint32_t ea) { set_op(0x0800 | T << 6 | ea, wrap<op_bit<T, M, true>>, bit_cyc<T, M>(true)); });
+    each_ea(M, [&](uint32_t ea) { bind(pattern("0000 1000 tt eeeeee"), T << 6 | ea, wrap<op_bit<T, M, true>>, bit_cyc<T, M>(true)); });
   });
 }
 

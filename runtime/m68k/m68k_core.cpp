@@ -1,6 +1,8 @@
 // The 68000 core's state, handler table, execution loop and register access.
 #include "runtime/m68k/m68k_internal.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace m68ki {
@@ -14,7 +16,22 @@ Handler handlers[65536];
 const uint8_t* fetch_page[256];
 uint8_t base_cycles[65536];
 
-void set_op(uint32_t op, Handler h, int cycles) {
+namespace {
+// The pattern that bound each opcode, for the start-up check only.
+const char* bound_by[65536];
+
+[[noreturn]] void table_fault(const char* what, uint32_t op, const char* a, const char* b) {
+  std::fprintf(stderr, "68000 opcode table: %s %04X (\"%s\"%s%s%s)\n", what, op, a, b ? ", \"" : "", b ? b : "",
+               b ? "\"" : "");
+  std::abort();
+}
+}  // namespace
+
+void bind(OpPattern p, uint32_t fields, Handler h, int cycles) {
+  uint32_t op = p.bits | fields;
+  if ((fields & p.mask) || fields > 0xFFFF) table_fault("fields outside the pattern's letters give", op, p.text, nullptr);
+  if (bound_by[op]) table_fault("two bindings claim", op, bound_by[op], p.text);
+  bound_by[op] = p.text;
   handlers[op] = h;
   base_cycles[op] = (uint8_t)cycles;
 }
@@ -35,7 +52,8 @@ uint32_t prog32_slow(uint32_t a) {
 void build_table() {
   static bool built = false;
   if (built) return;
-  for (uint32_t op = 0; op < 65536; op++) set_op(op, wrap<illegal_op>, 0);
+  // Every opcode no binding claims is illegal.
+  for (uint32_t op = 0; op < 65536; op++) handlers[op] = wrap<illegal_op>, base_cycles[op] = 0;
   reg_alu();
   reg_muldiv();
   reg_move();

@@ -142,40 +142,40 @@ void reg_flow() {
   [&]<int... CC>(std::integer_sequence<int, CC...>) {
     (([&] {
        for (uint32_t d = 0; d < 256; d++)
-         if (CC != 1) set_op(0x6000 | CC << 8 | d, wrap<op_bcc<CC>>, 10);
-       for (uint32_t r = 0; r < 8; r++) set_op(0x50C8 | CC << 8 | r, wrap<op_dbcc<CC>>, 10);
+         if (CC != 1) bind(pattern("0110 cccc dddddddd"), CC << 8 | d, wrap<op_bcc<CC>>, 10);
+       for (uint32_t r = 0; r < 8; r++) bind(pattern("0101 cccc 1100 1rrr"), CC << 8 | r, wrap<op_dbcc<CC>>, 10);
        for_modes<M_DATA_ALT>([&](auto m) {
          constexpr int M = m;
-         each_ea(M, [&](uint32_t ea) { set_op(0x50C0 | CC << 8 | ea, wrap<op_scc<CC, M>>, M == DN ? 4 : 8 + ea_cyc<1, M>()); });
+         each_ea(M, [&](uint32_t ea) { bind(pattern("0101 cccc 11 eeeeee"), CC << 8 | ea, wrap<op_scc<CC, M>>, M == DN ? 4 : 8 + ea_cyc<1, M>()); });
        });
      }()), ...);
   }(std::make_integer_sequence<int, 16>{});
-  for (uint32_t d = 0; d < 256; d++) set_op(0x6100 | d, wrap<op_bsr>, 18);
+  for (uint32_t d = 0; d < 256; d++) bind(pattern("0110 0001 dddddddd"), d, wrap<op_bsr>, 18);
 
   for_modes<M_CTRL>([&](auto m) {
     constexpr int M = m;
     each_ea(M, [&](uint32_t ea) {
-      set_op(0x4EC0 | ea, wrap<op_jmp<M>>, jmp_cyc<M>());
-      set_op(0x4E80 | ea, wrap<op_jsr<M>>, jmp_cyc<M>() + 8);
+      bind(pattern("0100 1110 11 eeeeee"), ea, wrap<op_jmp<M>>, jmp_cyc<M>());
+      bind(pattern("0100 1110 10 eeeeee"), ea, wrap<op_jsr<M>>, jmp_cyc<M>() + 8);
     });
   });
   for_modes<M_DATA>([&](auto m) {
     constexpr int M = m;
     for (uint32_t r = 0; r < 8; r++)
-      each_ea(M, [&](uint32_t ea) { set_op(0x4180 | r << 9 | ea, wrap<op_chk<M>>, 10 + ea_cyc<2, M>()); });
+      each_ea(M, [&](uint32_t ea) { bind(pattern("0100 rrr 110 eeeeee"), r << 9 | ea, wrap<op_chk<M>>, 10 + ea_cyc<2, M>()); });
   });
   for_modes<M_DATA_ALT>([&](auto m) {
     constexpr int M = m;
-    each_ea(M, [&](uint32_t ea) { set_op(0x4AC0 | ea, wrap<op_tas<M>>, M == DN ? 4 : 10 + ea_cyc<1, M>()); });
+    each_ea(M, [&](uint32_t ea) { bind(pattern("0100 1010 11 eeeeee"), ea, wrap<op_tas<M>>, M == DN ? 4 : 10 + ea_cyc<1, M>()); });
   });
-  for (uint32_t v = 0; v < 16; v++) set_op(0x4E40 | v, wrap<op_trap>, 34);
-  set_op(0x4E70, wrap<op_reset>, 132);
-  set_op(0x4E71, wrap<op_nop>, 4);
-  set_op(0x4E72, wrap<op_stop>, 4);
-  set_op(0x4E73, wrap<op_rte>, 20);
-  set_op(0x4E75, wrap<op_rts>, 16);
-  set_op(0x4E76, wrap<op_trapv>, 4);
-  set_op(0x4E77, wrap<op_rtr>, 20);
+  for (uint32_t v = 0; v < 16; v++) bind(pattern("0100 1110 0100 vvvv"), v, wrap<op_trap>, 34);
+  bind(pattern("0100 1110 0111 0000"), 0, wrap<op_reset>, 132);
+  bind(pattern("0100 1110 0111 0001"), 0, wrap<op_nop>, 4);
+  bind(pattern("0100 1110 0111 0010"), 0, wrap<op_stop>, 4);
+  bind(pattern("0100 1110 0111 0011"), 0, wrap<op_rte>, 20);
+  bind(pattern("0100 1110 0111 0101"), 0, wrap<op_rts>, 16);
+  bind(pattern("0100 1110 0111 0110"), 0, wrap<op_trapv>, 4);
+  bind(pattern("0100 1110 0111 0111"), 0, wrap<op_rtr>, 20);
 }
 
 }  // namespace m68ki

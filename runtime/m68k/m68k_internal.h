@@ -279,7 +279,30 @@ template <Body H> Step wrap(uint32_t op, uint32_t pc) {
   int c = H(op, pc);
   return {pc, c};
 }
-void set_op(uint32_t op, Handler h, int cycles);
+// An opcode as the reference manual draws it: sixteen bits, 0 or 1 where
+// fixed and a letter where a field goes (spaces ignored), e.g. ADD <ea>,Dn
+// is "1101 rrr 0ss eeeeee": register, size, effective address.
+struct OpPattern {
+  uint16_t bits;  // the fixed ones
+  uint16_t mask;  // which bits are fixed
+  const char* text;
+};
+consteval OpPattern pattern(const char* text) {
+  uint32_t bits = 0, mask = 0;
+  int n = 0;
+  for (const char* c = text; *c; c++) {
+    if (*c == ' ') continue;
+    bits = bits << 1 | (*c == '1');
+    mask = mask << 1 | (*c == '0' || *c == '1');
+    n++;
+  }
+  if (n != 16) throw "an opcode pattern has sixteen bits";
+  return {uint16_t(bits), uint16_t(mask), text};
+}
+// Binds the opcode of pattern p with its fields set to `fields`, which
+// must lie in the pattern's letters. Stops the program, naming both, if an
+// earlier binding claimed the opcode: the table is built once at start-up.
+void bind(OpPattern p, uint32_t fields, Handler h, int cycles);
 void build_table();  // fills the table once; m68k_init and the disassembler call it
 
 template <int V> using ic = std::integral_constant<int, V>;

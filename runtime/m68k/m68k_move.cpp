@@ -146,7 +146,7 @@ void reg_move() {
               each_ea(DM, [&](uint32_t dea) {
                 // The destination field has register and mode swapped.
                 uint32_t d = (dea & 7) << 9 | (dea >> 3) << 6;
-                set_op(line | d | sea, wrap<op_move<SZ, SM, DM>>, t);
+                bind(pattern("00ss rrr mmm eeeeee"), line | d | sea, wrap<op_move<SZ, SM, DM>>, t);
               });
             });
           }
@@ -155,56 +155,56 @@ void reg_move() {
     });
   });
   for (uint32_t r = 0; r < 8; r++)
-    for (uint32_t v = 0; v < 256; v++) set_op(0x7000 | r << 9 | v, wrap<op_moveq>, 4);
+    for (uint32_t v = 0; v < 256; v++) bind(pattern("0111 rrr 0 dddddddd"), r << 9 | v, wrap<op_moveq>, 4);
 
   for_modes<M_CTRL_ALT | bit(PD)>([&](auto m) {
     constexpr int M = m;
     constexpr int t = M == PD ? 8 : 4 + ea_cyc<2, M>();
     each_ea(M, [&](uint32_t ea) {
-      set_op(0x4880 | ea, wrap<op_movem_to_mem<2, M>>, t);
-      set_op(0x48C0 | ea, wrap<op_movem_to_mem<4, M>>, t);
+      bind(pattern("0100 1000 10 eeeeee"), ea, wrap<op_movem_to_mem<2, M>>, t);
+      bind(pattern("0100 1000 11 eeeeee"), ea, wrap<op_movem_to_mem<4, M>>, t);
     });
   });
   for_modes<M_CTRL | bit(PI)>([&](auto m) {
     constexpr int M = m;
     constexpr int t = 8 + ea_cyc<2, M>();
     each_ea(M, [&](uint32_t ea) {
-      set_op(0x4C80 | ea, wrap<op_movem_to_reg<2, M>>, t);
-      set_op(0x4CC0 | ea, wrap<op_movem_to_reg<4, M>>, t);
+      bind(pattern("0100 1100 10 eeeeee"), ea, wrap<op_movem_to_reg<2, M>>, t);
+      bind(pattern("0100 1100 11 eeeeee"), ea, wrap<op_movem_to_reg<4, M>>, t);
     });
   });
   for (uint32_t d = 0; d < 8; d++)
     for (uint32_t a = 0; a < 8; a++) {
       uint32_t b = d << 9 | a;
-      set_op(0x0108 | b, wrap<op_movep<0>>, 16);
-      set_op(0x0148 | b, wrap<op_movep<1>>, 24);
-      set_op(0x0188 | b, wrap<op_movep<2>>, 16);
-      set_op(0x01C8 | b, wrap<op_movep<3>>, 24);
-      set_op(0xC140 | b, wrap<op_exg_dd>, 6);
-      set_op(0xC148 | b, wrap<op_exg_aa>, 6);
-      set_op(0xC188 | b, wrap<op_exg_da>, 6);
+      bind(pattern("0000 ddd 100 001 aaa"), b, wrap<op_movep<0>>, 16);
+      bind(pattern("0000 ddd 101 001 aaa"), b, wrap<op_movep<1>>, 24);
+      bind(pattern("0000 ddd 110 001 aaa"), b, wrap<op_movep<2>>, 16);
+      bind(pattern("0000 ddd 111 001 aaa"), b, wrap<op_movep<3>>, 24);
+      bind(pattern("1100 xxx 1 01000 yyy"), b, wrap<op_exg_dd>, 6);
+      bind(pattern("1100 xxx 1 01001 yyy"), b, wrap<op_exg_aa>, 6);
+      bind(pattern("1100 xxx 1 10001 yyy"), b, wrap<op_exg_da>, 6);
     }
   for_modes<M_CTRL>([&](auto m) {
     constexpr int M = m;
     for (uint32_t ar = 0; ar < 8; ar++)
-      each_ea(M, [&](uint32_t ea) { set_op(0x41C0 | ar << 9 | ea, wrap<op_lea<M>>, lea_cyc<M>()); });
-    each_ea(M, [&](uint32_t ea) { set_op(0x4840 | ea, wrap<op_pea<M>>, lea_cyc<M>() + 8); });
+      each_ea(M, [&](uint32_t ea) { bind(pattern("0100 rrr 111 eeeeee"), ar << 9 | ea, wrap<op_lea<M>>, lea_cyc<M>()); });
+    each_ea(M, [&](uint32_t ea) { bind(pattern("0100 1000 01 eeeeee"), ea, wrap<op_pea<M>>, lea_cyc<M>() + 8); });
   });
   for (uint32_t r = 0; r < 8; r++) {
-    set_op(0x4E50 | r, wrap<op_link>, 16);
-    set_op(0x4E58 | r, wrap<op_unlk>, 12);
-    set_op(0x4E60 | r, wrap<op_move_to_usp>, 4);
-    set_op(0x4E68 | r, wrap<op_move_from_usp>, 4);
+    bind(pattern("0100 1110 0101 0rrr"), r, wrap<op_link>, 16);
+    bind(pattern("0100 1110 0101 1rrr"), r, wrap<op_unlk>, 12);
+    bind(pattern("0100 1110 0110 0rrr"), r, wrap<op_move_to_usp>, 4);
+    bind(pattern("0100 1110 0110 1rrr"), r, wrap<op_move_from_usp>, 4);
   }
   for_modes<M_DATA_ALT>([&](auto m) {
     constexpr int M = m;
-    each_ea(M, [&](uint32_t ea) { set_op(0x40C0 | ea, wrap<op_move_from_sr<M>>, M == DN ? 6 : 8 + ea_cyc<2, M>()); });
+    each_ea(M, [&](uint32_t ea) { bind(pattern("0100 0000 11 eeeeee"), ea, wrap<op_move_from_sr<M>>, M == DN ? 6 : 8 + ea_cyc<2, M>()); });
   });
   for_modes<M_DATA>([&](auto m) {
     constexpr int M = m;
     each_ea(M, [&](uint32_t ea) {
-      set_op(0x44C0 | ea, wrap<op_move_to_ccr<M>>, 12 + ea_cyc<2, M>());
-      set_op(0x46C0 | ea, wrap<op_move_to_sr<M>>, 12 + ea_cyc<2, M>());
+      bind(pattern("0100 0100 11 eeeeee"), ea, wrap<op_move_to_ccr<M>>, 12 + ea_cyc<2, M>());
+      bind(pattern("0100 0110 11 eeeeee"), ea, wrap<op_move_to_sr<M>>, 12 + ea_cyc<2, M>());
     });
   });
 }

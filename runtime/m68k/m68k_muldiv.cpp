@@ -109,10 +109,10 @@ void reg_muldiv() {
   for_modes<M_DATA>([&](auto m) {
     constexpr int M = m;
     for (uint32_t dr = 0; dr < 8; dr++) each_ea(M, [&](uint32_t ea) {
-      set_op(0xC0C0 | dr << 9 | ea, wrap<op_mulu<M>>, 38 + ea_cyc<2, M>());
-      set_op(0xC1C0 | dr << 9 | ea, wrap<op_muls<M>>, 38 + ea_cyc<2, M>());
-      set_op(0x80C0 | dr << 9 | ea, wrap<op_divu<M>>, DIVU_BASE + ea_cyc<2, M>());
-      set_op(0x81C0 | dr << 9 | ea, wrap<op_divs<M>>, DIVS_BASE + ea_cyc<2, M>());
+      bind(pattern("1100 rrr 011 eeeeee"), dr << 9 | ea, wrap<op_mulu<M>>, 38 + ea_cyc<2, M>());
+      bind(pattern("1100 rrr 111 eeeeee"), dr << 9 | ea, wrap<op_muls<M>>, 38 + ea_cyc<2, M>());
+      bind(pattern("1000 rrr 011 eeeeee"), dr << 9 | ea, wrap<op_divu<M>>, DIVU_BASE + ea_cyc<2, M>());
+      bind(pattern("1000 rrr 111 eeeeee"), dr << 9 | ea, wrap<op_divs<M>>, DIVS_BASE + ea_cyc<2, M>());
     });
   });
 }

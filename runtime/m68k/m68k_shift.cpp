@@ -81,15 +81,15 @@ template <int T, bool LEFT> void reg_kind() {
     constexpr int SZ = s;
     for (uint32_t c = 0; c < 8; c++)
       for (uint32_t r = 0; r < 8; r++) {
-        uint32_t op = 0xE000 | c << 9 | dir | size_field(SZ) << 6 | T << 3 | r;
+        uint32_t fields = c << 9 | dir | size_field(SZ) << 6 | T << 3 | r;
         int n = c ? c : 8;
-        set_op(op, wrap<op_shift_imm<T, LEFT, SZ>>, (SZ == 4 ? 8 : 6) + 2 * n);
-        set_op(op | 0x20, wrap<op_shift_reg<T, LEFT, SZ>>, SZ == 4 ? 8 : 6);
+        bind(pattern("1110 ccc d ss 0 tt rrr"), fields, wrap<op_shift_imm<T, LEFT, SZ>>, (SZ == 4 ? 8 : 6) + 2 * n);
+        bind(pattern("1110 ccc d ss 1 tt rrr"), fields, wrap<op_shift_reg<T, LEFT, SZ>>, SZ == 4 ? 8 : 6);
       }
   });
   for_modes<M_MEM_ALT>([&](auto m) {
     constexpr int M = m;
-    each_ea(M, [&](uint32_t ea) { set_op(0xE0C0 | T << 9 | dir | ea, wrap<op_shift_mem<T, LEFT, M>>, 8 + ea_cyc<2, M>()); });
+    each_ea(M, [&](uint32_t ea) { bind(pattern("1110 0tt d 11 eeeeee"), T << 9 | dir | ea, wrap<op_shift_mem<T, LEFT, M>>, 8 + ea_cyc<2, M>()); });
   });
 }
 

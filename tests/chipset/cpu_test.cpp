@@ -39,7 +39,7 @@ protected:
         mem_write16(p, 0x1000, 0x4E71);  // NOP
         p->cpu.pc = 0x1000;
         p->cpu.sr = 0x2700;
-        interp_run(p, 1, 454);
+        amiga_run_cpu(p, 1, 454);
         interp_init(m);
         return !p->fatal && p->cpu.pc == 0x1002;
     }
@@ -96,7 +96,7 @@ TEST_F(CpuTest, RunningCpuKeepsPalFrames) {
 
 // Beam-wait loops are counted at once up to the chipset's next event; the
 // result must be what running every instruction gives. A hook table that is
-// not empty (with no hook in it) makes the adapter step one instruction at
+// not empty (with no hook in it) makes the frame loop step one instruction at
 // a time, which is the reference.
 TEST_F(CpuTest, BeamWaitLoopsCountedAtOnceRunAsStepped) {
     REQUIRE_CORE("beam_wait");

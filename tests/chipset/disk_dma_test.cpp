@@ -142,7 +142,7 @@ TEST_F(DiskTest, ProgrammingErrorsStopTheMachine) {
         {"no drive", [](DiskTest& t, Machine*) { t.port(0xFF); }, 0x8010, "disk DMA with 0 drives selected"},
         {"empty drive", [](DiskTest& t, Machine*) { t.port(0xFF); t.port(0x6F); }, 0x8010,
          "disk DMA from DF1, which is empty"},
-        {"drive not connected", [](DiskTest& t, Machine*) { t.port(0xFF); t.port(0x5F); }, 0x8010,
+        {"drive beyond the count", [](DiskTest& t, Machine*) { t.port(0xFF); t.port(0x5F); }, 0x8010,
          "disk DMA from DF2, which is empty"},
         {"motor off", [](DiskTest& t, Machine*) { t.port(0xFF); t.port(0xF7); }, 0x8010,
          "disk DMA from DF0 with its motor off"},

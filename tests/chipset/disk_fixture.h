@@ -21,8 +21,9 @@ inline std::vector<uint8_t> patterned_image() {
     return image;
 }
 
-// DF0 holds a read-only disk, DF1 is connected and empty, DF2 and DF3 are
-// not connected. CIA-B's port B is all outputs, every line high.
+// DF0 holds a read-only disk, DF1 is connected and empty, DF2 and DF3 lie
+// beyond the game's two drives. CIA-B's port B is all outputs, every line
+// high.
 class DiskTest : public MachineTest {
 protected:
     void SetUp() override {

@@ -45,12 +45,18 @@ TEST_F(DiskTest, DriveSignals) {
         {"empty drive, motor off: identifies", 0, {0xEF}, 1, 0, 0, 0x08},
         {"stepping an empty drive keeps its change latch", 0, {0x6D, 0x6C, 0x6D}, 1, 1, 1, 0x38},
         {"two drives selected pull their lines together", 0, {0x67}, 1, 0, 1, 0x00},
-        {"a drive that is not connected answers nothing", 0, {0x5F, 0x5D, 0x5C, 0x5D}, 2, 0, 0, 0x3C},
+        // DF2 lies beyond the game's two drives: an empty mechanism whose
+        // identification reads as no drive (/RDY high, motor on or off).
+        {"beyond the count, motor off: no drive on /RDY", 0, {0xDF}, 2, 0, 0, 0x28},
+        {"beyond the count, motor on: still not ready", 0, {0x5F}, 2, 0, 1, 0x28},
+        {"beyond the count the head steps; the latch stays", 0, {0x5D, 0x5C, 0x5D}, 2, 1, 1, 0x38},
+        {"beyond the count the head steps back to track 0", 0, {0x5D, 0x5C, 0x5D, 0x5F, 0x5E, 0x5F}, 2, 0, 1, 0x28},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m->floppy = FloppyState{};
         m->floppy.change_latch[1] = 1;  // DF1 was emptied
+        m->floppy.change_latch[2] = 1;  // and DF2, as every boot empties it
         m->floppy.cylinder[0] = m->floppy.cylinder[1] = c.start_cylinder;
         port(0xFF);
         for (uint8_t w : c.writes) port(w);

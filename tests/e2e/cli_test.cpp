@@ -3,10 +3,18 @@
 // in the chip RAM dump, the fatal report and the exit status.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "runtime/kickstart/dos/ofs.h"
+#include "tests/support/damaged_disk.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -67,6 +75,59 @@ TEST(InitialCli, ScriptsThatStopTheMachine) {
     }
 }
 
+uint32_t be32(const std::vector<uint8_t>& d, uint32_t block, uint32_t offset) {
+    const uint8_t* p = d.data() + size_t(block) * 512 + offset;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+void put32(std::vector<uint8_t>* d, uint32_t block, uint32_t offset, uint32_t v) {
+    uint8_t* p = d->data() + size_t(block) * 512 + offset;
+    for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (24 - 8 * i));
+}
+
+// The "unknown" disk with its script made one other line; with a huge
+// table, C/probe's HUNK_HEADER asks for a hunk table larger than memory.
+std::string disk_with_line(const std::string& name, const std::string& line, bool huge_table) {
+    std::vector<uint8_t> d = read_bytes(std::string(DISKS) + "/unknown.adf");
+    uint32_t s = hle_ofs_lookup(d.data(), OFS_ROOT_BLOCK, "S");
+    uint32_t header = hle_ofs_lookup(d.data(), s, "Startup-Sequence");
+    uint32_t data = be32(d, header, 308);
+    const std::string text = line + "\n";
+    put32(&d, header, 324, uint32_t(text.size()));
+    put32(&d, data, 12, uint32_t(text.size()));
+    std::memcpy(d.data() + size_t(data) * 512 + 24, text.data(), text.size());
+    if (huge_table) {
+        uint32_t probe = hle_ofs_lookup(d.data(), hle_ofs_lookup(d.data(), OFS_ROOT_BLOCK, "C"), "probe");
+        put32(&d, be32(d, probe, 308), 24 + 8, 0x00FFFFFF);
+    }
+    std::string path = scratch_dir("e2e_lines") + "/" + name + ".adf";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
+    return path;
+}
+
+// A command that exists but cannot be loaded says why, not "unknown".
+TEST(InitialCli, CommandsThatDoNotLoadSayWhy) {
+    struct Case {
+        const char* name;
+        const char* line;
+        bool huge_table;
+        const char* fatal;
+    };
+    const Case cases[] = {
+        {"text", "S/Startup-Sequence", false, "CLI: S/Startup-Sequence is not an executable"},
+        {"folder", "S", false, "CLI: S is not an executable"},
+        {"memory", "probe", true, "CLI: not enough memory to load probe"},
+        {"missing", "nothere", false, "CLI: unknown command nothere"},
+    };
+    for (const Case& c : cases) {
+        std::string dir = scratch_dir("e2e");
+        ProgramResult r = run_program(ANYDISK_BIN, {"--headless", "--pref", dir + "/pref", "--frames", "20",
+                                                    disk_with_line(c.name, c.line, c.huge_table)});
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err;
+        EXPECT_EQ(fatal_line(r), c.fatal) << c.name;
+    }
+}
+
 TEST(InitialCli, QuotedArgumentsRedirectionAndTheCommandsEntry) {
     Booted r = boot("quoted");
     ASSERT_EQ(r.chip.size(), 524288u) << r.result.err;
@@ -115,6 +176,27 @@ TEST(SampleGame, BootsAndRunsHeadless) {
     EXPECT_EQ(r.err.find("fatal"), std::string::npos) << r.err;
 }
 
+// The sample's disk with S:Startup-Sequence's blocks looping and a size of
+// 4 GB, booted as any disk: the boot ends at once with a message naming
+// the damage, whatever the frame limit.
+TEST(SampleGame, ALoopingStartupSequenceEndsTheRunAtOnce) {
+    std::vector<uint8_t> disk = looping_chain_disk(read_bytes(SAMPLE_DISK));
+    ASSERT_FALSE(disk.empty());
+    std::string dir = scratch_dir("looping");
+    std::string path = dir + "/looping.adf";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(disk.data()), std::streamsize(disk.size()));
+    auto start = std::chrono::steady_clock::now();
+    // The watchdog turns a hang into status 124 instead of a stuck test.
+    ProgramResult r = run_program("/usr/bin/timeout", {"60", ANYDISK_BIN, "--headless", "--pref", dir + "/pref",
+                                                       "--frames", "10", path});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(fatal_line(r), "CLI: S:Startup-Sequence on DF0 is damaged: its blocks end after " +
+                                 std::to_string(OFS_BLOCK_COUNT * 488) + " of its 4294967295 bytes");
+    EXPECT_LT(seconds, 5.0);
+    std::printf("looping Startup-Sequence: %.2f s\n", seconds);
+}
+
 }  // namespace
 
 namespace {
@@ -146,14 +228,34 @@ TEST(Headless, FrameLimits) {
         const char* frames;
         const char* first_line;
     };
-    // A negative limit stops before the first frame runs; the boot has begun frame 1.
-    const Case cases[] = {{"100", "frames 100, "}, {"-3", "frames 1, "}, {"7", "frames 7, "}};
+    // A limit of 1 stops before the first frame runs: the boot has begun frame 1.
+    const Case cases[] = {{"100", "frames 100, "}, {"1", "frames 1, "}, {"7", "frames 7, "}};
     for (const Case& c : cases) {
         std::string dir = scratch_dir("frames");
         ProgramResult r = run_program(SAMPLE_BIN, {"--headless", "--pref", dir, "--frames", c.frames, SAMPLE_DISK});
         EXPECT_EQ(r.status, 0) << c.frames << "\n" << r.err;
         EXPECT_NE(r.out.find(std::string("\n") + c.first_line), std::string::npos) << c.frames << "\n" << r.out;
     }
+}
+
+// The access disk reads three times in its first frame (the boot block's
+// own load makes four), twice more some 25 frames later, then never again:
+// one ACCESS line for each of those frames with the reads since the last,
+// and none for the frames that read nothing.
+TEST(Headless, AccessLinesCountTheDiskReadsOfFramesThatHadAny) {
+    std::string dir = scratch_dir("access");
+    ProgramResult r =
+        run_program(ANYDISK_BIN, {"--headless", "--pref", dir, "--frames", "80", std::string(DISKS) + "/access.adf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::pair<long, long>> lines;
+    std::regex access("ACCESS (\\d+) (\\d+)\n");
+    for (auto it = std::sregex_iterator(r.err.begin(), r.err.end(), access); it != std::sregex_iterator(); ++it)
+        lines.push_back({std::stol((*it)[1]), std::stol((*it)[2])});
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0], (std::pair<long, long>{2, 4})) << "the first frame after the boot";
+    EXPECT_GT(lines[1].first, 15) << r.err;
+    EXPECT_LT(lines[1].first, 60) << r.err;
+    EXPECT_EQ(lines[1].second, 2) << r.err;
 }
 
 }  // namespace

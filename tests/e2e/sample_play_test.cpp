@@ -258,4 +258,17 @@ TEST(SamplePlay, KeysStartAndSteerAndTheGameEndsBackAtTheTitle) {
     for (int row = 1; row < 5; row++) EXPECT_EQ(row_differs(again, row, title, row - 1), 0) << "row " << row;
 }
 
+// Besides fire: Space from the keyboard (what headless scripts and a
+// keyboard without bindings send) and the joystick's second button (what
+// the window's default bindings make of Space, and a pad's B) start a game
+// from the title.
+TEST(SamplePlay, SpaceAndTheSecondButtonStartAGame) {
+    for (const char* press : {"key space\n", "joy fire2\nwait 3\njoy none\n"}) {
+        Played r = play(std::string("wait 50\nshot title\n") + press + "wait 10\nshot pressed\n");
+        ASSERT_EQ(r.shots.count("pressed"), 1u) << press;
+        EXPECT_EQ(r.shots["title"].game.mode, TITLE) << press;
+        EXPECT_EQ(r.shots["pressed"].game.mode, PLAY) << press;
+    }
+}
+
 }  // namespace

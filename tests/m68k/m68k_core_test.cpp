@@ -4,6 +4,7 @@
 // view (odd and 24-bit addresses), the base cycles seen during an access,
 // the machine's batches against single instructions, and the disassembler.
 #include "runtime/m68k/m68k.h"
+#include "runtime/m68k/m68k_internal.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -453,6 +454,18 @@ TEST(DecodeTable, MatchesTheOfficialOpcodeMap) {
       ADD_FAILURE() << key << " is " << map.at(key).get<std::string>() << ", core says " << text;
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// The table is bound from the manual's bit patterns; a second binding of
+// one opcode, or fields that spill into a pattern's fixed bits, stop the
+// start-up instead of overwriting an instruction silently.
+TEST(DecodeTable, BindingsThatClashStopTheStart) {
+  m68k_init();
+  using m68ki::bind, m68ki::pattern;
+  m68ki::Handler nop = m68ki::handlers[0x4E71];
+  EXPECT_DEATH(bind(pattern("0100 1110 0111 0001"), 0, nop, 4), "two bindings claim 4E71.*0100 1110 0111 0001");
+  EXPECT_DEATH(bind(pattern("0100 1110 0111 rrrr"), 0x11, nop, 4), "outside the pattern");
+  EXPECT_DEATH(bind(pattern("1111 1111 1111 rrrr"), 0x10000, nop, 4), "outside the pattern");
 }
 
 }  // namespace

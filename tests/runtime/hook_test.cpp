@@ -123,10 +123,15 @@ TEST(HackSet, HookOutsideEvenRamIsFatalWhenSwitchedOnAndLeftOut) {
     }
 }
 
-TEST(HackBoot, BadHookAddressStopsTheBootEvenWithTheHackOff) {
+TEST(HackBoot, BadHookAddressStopsTheRunOnlyOnceItsHackIsSwitchedOn) {
     SpareGuard guard;
     spare_hooks[0].pc = 0x80001;
     Machine* m = boot_machine(read_bytes(HOOK_LOOP_BIN));
+    EXPECT_EQ(m->fatal, 0) << "the hack is off: " << m->fatal_msg;
+    EXPECT_EQ(m->started, 1);
+    run_frames(m, 2);
+    EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
+    EXPECT_EQ(game_hack_set(m, 3, 1), 0);
     EXPECT_STREQ(m->fatal_msg, "hack spare: hook pc 0x080001 is not an even RAM address");
 }
 

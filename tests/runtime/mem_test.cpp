@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/boot.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -93,10 +94,19 @@ TEST_F(MemTest, RamPointersAndDmaLoads) {
     EXPECT_STREQ(m->fatal_msg, "disk transfer to non-RAM address 0xC80000");
 }
 
+// The first fatal error keeps its message and where it was raised, as a
+// path from the source root.
 TEST_F(MemTest, FirstFatalWins) {
+    const int first = __LINE__ + 1;
     amiga_fatal(m, "first %d", 1);
     amiga_fatal(m, "second");
     EXPECT_STREQ(m->fatal_msg, "first 1");
+    EXPECT_STREQ(m->fatal_file, "tests/runtime/mem_test.cpp");
+    EXPECT_EQ(m->fatal_line, first);
+    SetUp();
+    amiga_insert(m, 7, 0);
+    EXPECT_STREQ(m->fatal_file, "runtime/boot.cpp");
+    EXPECT_GT(m->fatal_line, 0);
     std::string longer(600, 'x');
     SetUp();
     amiga_fatal(m, "%s", longer.c_str());

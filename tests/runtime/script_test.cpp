@@ -272,10 +272,12 @@ TEST(ScriptRunner, DiskInsertsARoleIntoADrive) {
     static uint8_t image[AMIGA_DISK_SIZE];
     amiga_init(&machine);
     amiga_attach(&machine, 2, image, 0);
-    script_init(&state, "disk df1 disk3\ndisk df0 disk2\n");
-    EXPECT_EQ(script_tick(&state, &machine), 4);
+    script_init(&state, "disk df1 disk3\ndisk df0 disk2\nquit\n");
+    // A role with no image is the machine's fatal error, as for any
+    // insertion; the script stops there and hands over the frame that ends
+    // the run, however often it is asked: the quit after it never comes.
+    for (int tick = 0; tick < 3; tick++) EXPECT_EQ(script_tick(&state, &machine), SCRIPT_RUN_FRAME) << tick;
     EXPECT_EQ(machine.drive_role[1], 2);
-    // A role with no image is the machine's fatal error, as for any insertion.
     EXPECT_TRUE(machine.fatal);
     EXPECT_STREQ(machine.fatal_msg, "DF0: role 1 has no image");
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -227,6 +228,54 @@ TEST(StateLoad, RefusalsLeaveTheMachineAsItWas) {
     EXPECT_EQ(m->hle.depth, HLE_FRAMES);
     EXPECT_EQ(m->hle.stub_count, HLE_STUBS);
     EXPECT_EQ(m->hle.dos.assign_count, DOS_ASSIGNS);
+}
+
+// The beam fields kept with Paula and the frame count, changed one at a
+// time: each change is refused, or the machine runs on with it and a state
+// it saves itself loads again. Paula's line_begun going from 1 to 0 once
+// loaded and later made the machine refuse its own save.
+TEST(StateLoad, TheBeamAndTheFrameCountMustAgree) {
+    ASSERT_NE(sample_image(), nullptr) << SAMPLE_DISK;
+    Machine* m = booted(sample_image());
+    run(m, 30);
+    const std::vector<uint8_t> good = buffer_of(m);
+    ASSERT_EQ(m->paula.line_begun, 1);  // between frames: line 0 begun, at its first cycle
+    const PaulaState p = m->paula;
+    const uint32_t frames = m->frame_count;
+    struct Change {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+    };
+    const Change changes[] = {
+        {"line_begun 0", [](auto& s) { poke<uint8_t>(s, "paula", offsetof(PaulaState, line_begun), 0); }},
+        {"frame_count - 1", [&](auto& s) { poke<uint32_t>(s, "frame_count", 0, frames - 1); }},
+        {"frame_count + 1", [&](auto& s) { poke<uint32_t>(s, "frame_count", 0, frames + 1); }},
+        {"line 1", [](auto& s) { poke<uint32_t>(s, "paula", offsetof(PaulaState, line), 1); }},
+        {"line start a line back",
+         [&](auto& s) { poke<uint64_t>(s, "paula", offsetof(PaulaState, line_start), p.line_start - 454); }},
+        {"line start a line back, line 312", [&](auto& s) {
+             poke<uint64_t>(s, "paula", offsetof(PaulaState, line_start), p.line_start - 454);
+             poke<uint32_t>(s, "paula", offsetof(PaulaState, line), 312);
+         }},
+    };
+    for (const Change& c : changes) {
+        std::vector<uint8_t> s = good;
+        c.apply(s);
+        if (const char* e = state_load(m, s.data(), s.size())) {
+            EXPECT_TRUE(!std::strcmp(e, "the paula section does not match this build") ||
+                        !std::strcmp(e, "the frame_count section does not match this build"))
+                << c.what << ": " << e;
+            continue;
+        }
+        run(m, 30);
+        const std::vector<uint8_t> own = buffer_of(m);
+        const char* e = state_load(m, own.data(), own.size());
+        EXPECT_EQ(e, nullptr) << c.what << ": the machine's own save refused: " << e;
+    }
+    // The case itself is refused outright.
+    std::vector<uint8_t> s = good;
+    changes[0].apply(s);
+    EXPECT_STREQ(state_load(m, s.data(), s.size()), "the paula section does not match this build");
 }
 
 TEST(StateLoad, DisksAreMatchedByContentsOfReadOnlyImages) {

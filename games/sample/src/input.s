@@ -1,7 +1,9 @@
 | Lumen Drift: input. The keyboard comes through an input.device handler
 | that keeps a table of the keys held and of the keys pressed since the
 | game last looked; the joystick in port 2 is read from the hardware each
-| frame (JOY1DAT for the directions, CIA-A for the fire button).
+| frame (JOY1DAT for the directions, CIA-A for the fire button, POTGOR for
+| the second button, which fires as well: pads and keys bound to it then
+| start and play the game too).
 
 setup_input:
     movem.l %a2/%a6,-(%sp)
@@ -54,7 +56,8 @@ key_handler:
     rts
 
 | Reads the controls into D0: bit 0 up, 1 down, 2 left, 3 right, 4 fire
-| (held), from the joystick in port 2 or the cursor keys and space.
+| (held), from the joystick in port 2 (either button fires) or the cursor
+| keys and space.
 read_controls:
     movem.l %d1-%d2/%a0-%a1,-(%sp)
     moveq   #0,%d0
@@ -75,8 +78,12 @@ read_controls:
     beq     4f
     bset    #0,%d0
 4:  btst    #7,CIAA_PRA
-    bne     5f
+    bne     11f
     bset    #4,%d0                      | fire: the line is low when pressed
+11: move.w  CUSTOM+POTGOR,%d1
+    btst    #14,%d1
+    bne     5f
+    bset    #4,%d0                      | the second button fires too
 5:  lea     key_bits,%a1                | then the keys that do the same
     lea     keys,%a0
 6:  moveq   #0,%d1

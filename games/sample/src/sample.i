@@ -96,6 +96,7 @@
 | Hardware
     .equ    CUSTOM, 0xDFF000
     .equ    JOY1DAT, 0x00C
+    .equ    POTGOR, 0x016               | bit 14: button 2 of port 2, low when pressed
     .equ    DMACONR, 0x002
     .equ    BLTCON0, 0x040
     .equ    BLTCON1, 0x042

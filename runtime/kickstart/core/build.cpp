@@ -29,37 +29,38 @@ const LibRow intuition_row = {"intuition.library", 4, HLE_INTUITION_BASE, 468, 8
 void build_library(Machine* m, const LibRow& r, uint32_t list) {
     hle_jump_table(m, r.base, r.neg_size, r.number);
     hle_string(m, r.name_at, r.name);
-    hle_w8(m, r.base + 8, r.type);
-    hle_w32(m, r.base + 10, r.name_at);
-    hle_w16(m, r.base + 16, r.neg_size);
-    hle_w16(m, r.base + 18, r.pos_size);
-    hle_w16(m, r.base + 20, r.version);
-    hle_w16(m, r.base + 22, r.revision);
+    hle_w8(m, r.base + LN_TYPE, r.type);
+    hle_w32(m, r.base + LN_NAME, r.name_at);
+    hle_w16(m, r.base + LIB_NEGSIZE, r.neg_size);
+    hle_w16(m, r.base + LIB_POSSIZE, r.pos_size);
+    hle_w16(m, r.base + LIB_VERSION, r.version);
+    hle_w16(m, r.base + LIB_REVISION, r.revision);
     if (list) hle_add_tail(m, list, r.base);
 }
 
 void build_exec(Machine* m) {
     const uint32_t e = HLE_EXEC_BASE;
     build_library(m, exec_row, 0);
-    hle_w8(m, e + 14, 4);                 // lib_Flags: LIBF_SUMUSED
-    hle_w16(m, e + 32, 2);                // lib_OpenCnt
-    hle_w32(m, e + 38, ~e);               // ChkBase
-    hle_w32(m, e + 54, 0xC80000);         // SysStkUpper
-    hle_w32(m, e + 58, 0xC7E800);         // SysStkLower
-    hle_w32(m, e + 62, 0x80000);          // MaxLocMem
-    hle_w32(m, e + 78, 0xC80000);         // MaxExtMem
-    hle_w32(m, e + 276, HLE_TASK);        // ThisTask
-    hle_w16(m, e + 288, 16);              // Quantum
-    hle_w8(m, e + 294, 0xFF);             // IDNestCnt -1
-    hle_w8(m, e + 295, 0xFF);             // TDNestCnt -1
-    hle_w32(m, e + 316, 0x0000FFFF);      // TaskSigAlloc
-    hle_w16(m, e + 320, 0x8000);          // TaskTrapAlloc
+    hle_w8(m, e + LIB_FLAGS, 4);  // LIBF_SUMUSED
+    hle_w16(m, e + LIB_OPENCNT, 2);
+    hle_w32(m, e + EB_CHKBASE, ~e);
+    hle_w32(m, e + EB_SYSSTKUPPER, 0xC80000);
+    hle_w32(m, e + EB_SYSSTKLOWER, 0xC7E800);
+    hle_w32(m, e + EB_MAXLOCMEM, 0x80000);
+    hle_w32(m, e + EB_MAXEXTMEM, 0xC80000);
+    hle_w32(m, e + EB_THISTASK, HLE_TASK);
+    hle_w16(m, e + EB_QUANTUM, 16);
+    hle_w8(m, e + EB_IDNESTCNT, 0xFF);  // -1: enabled
+    hle_w8(m, e + EB_TDNESTCNT, 0xFF);  // -1: not forbidden
+    hle_w32(m, e + EB_TASKSIGALLOC, 0x0000FFFF);
+    hle_w16(m, e + EB_TASKTRAPALLOC, 0x8000);
     static const struct { uint32_t offset; uint8_t type; } lists[] = {
-        {322, NT_MEMORY}, {336, NT_RESOURCE}, {350, NT_DEVICE}, {364, NT_INTERRUPT}, {378, NT_LIBRARY},
-        {392, NT_MSGPORT}, {406, NT_TASK}, {420, NT_TASK}, {532, NT_SIGNALSEM}};
+        {EB_MEMLIST, NT_MEMORY},     {EB_RESOURCELIST, NT_RESOURCE}, {EB_DEVICELIST, NT_DEVICE},
+        {EB_INTRLIST, NT_INTERRUPT}, {EB_LIBLIST, NT_LIBRARY},       {EB_PORTLIST, NT_MSGPORT},
+        {EB_TASKREADY, NT_TASK},     {EB_TASKWAIT, NT_TASK},         {EB_SEMAPHORELIST, NT_SIGNALSEM}};
     for (const auto& l : lists) hle_new_list(m, e + l.offset, l.type);
-    hle_w8(m, e + 530, 50);               // VBlankFrequency
-    hle_w8(m, e + 531, 50);               // PowerSupplyFrequency
+    hle_w8(m, e + EB_VBLANKFREQUENCY, 50);
+    hle_w8(m, e + EB_POWERSUPPLYFREQUENCY, 50);
     hle_add_tail(m, EXEC_LIBLIST, e);
 }
 
@@ -69,38 +70,38 @@ void build_server_lists(Machine* m) {
     for (int i = 0; i < 5; i++) {
         uint32_t list = 0xC02B00 + 16 * uint32_t(i);
         hle_new_list(m, list, NT_INTERRUPT);
-        uint32_t vec = HLE_EXEC_BASE + 84 + 12 * uint32_t(bits[i]);
-        hle_w32(m, vec, list);
-        hle_w32(m, vec + 4, HLE_SERVER_MARK);
+        uint32_t vec = hle_int_vector(uint32_t(bits[i]));
+        hle_w32(m, vec + IV_DATA, list);
+        hle_w32(m, vec + IV_CODE, HLE_SERVER_MARK);
     }
 }
 
 void build_task(Machine* m) {
-    hle_w8(m, HLE_TASK + 8, NT_TASK);
-    hle_w8(m, HLE_TASK + 15, 2);           // tc_State: TS_RUN
-    hle_w32(m, HLE_TASK + 18, 0x0000FFFF); // tc_SigAlloc
+    hle_w8(m, HLE_TASK + LN_TYPE, NT_TASK);
+    hle_w8(m, HLE_TASK + TC_STATE, 2);  // TS_RUN
+    hle_w32(m, HLE_TASK + TC_SIGALLOC, 0x0000FFFF);
 }
 
 void server_node(Machine* m, uint32_t node, int8_t pri, uint32_t data, uint32_t code, uint32_t list) {
-    hle_w8(m, node + 8, NT_INTERRUPT);
-    hle_w8(m, node + 9, uint8_t(pri));
-    hle_w32(m, node + 14, data);
-    hle_w32(m, node + 18, code);
+    hle_w8(m, node + LN_TYPE, NT_INTERRUPT);
+    hle_w8(m, node + LN_PRI, uint8_t(pri));
+    hle_w32(m, node + IS_DATA, data);
+    hle_w32(m, node + IS_CODE, code);
     hle_enqueue(m, list, node);
 }
 
 // A MsgPort whose message list is of type NT_MESSAGE.
 void build_port(Machine* m, uint32_t port, uint32_t task) {
-    hle_w8(m, port + 8, NT_MSGPORT);
-    hle_w32(m, port + 16, task);
-    hle_new_list(m, port + 20, NT_MESSAGE);
+    hle_w8(m, port + LN_TYPE, NT_MSGPORT);
+    hle_w32(m, port + MP_SIGTASK, task);
+    hle_new_list(m, port + MP_MSGLIST, NT_MESSAGE);
 }
 
 // ExecBase's ChkSum makes the words from SoftVer through ChkSum sum to 0xFFFF.
 void exec_checksum(Machine* m) {
     uint32_t sum = 0;
-    for (uint32_t o = 34; o < 82; o += 2) sum += hle_r16(m, HLE_EXEC_BASE + o);
-    hle_w16(m, HLE_EXEC_BASE + 82, (0xFFFF - sum) & 0xFFFF);
+    for (uint32_t o = EB_SOFTVER; o < EB_CHKSUM; o += 2) sum += hle_r16(m, HLE_EXEC_BASE + o);
+    hle_w16(m, HLE_EXEC_BASE + EB_CHKSUM, (0xFFFF - sum) & 0xFFFF);
 }
 
 }  // namespace
@@ -119,8 +120,8 @@ void hle_build(Machine* m) {
 
     build_library(m, gfx_row, EXEC_LIBLIST);
     hle_gfx_build(m);
-    server_node(m, HLE_GFX_BASE + 74, 10, HLE_GFX_BASE, HLE_VBLANK_SERVER, 0xC02B20);
-    hle_w32(m, HLE_EXEC_BASE + 84 + 12 * 6, HLE_GFX_BASE);  // IntVects[BLIT].iv_Data
+    server_node(m, HLE_GFX_BASE + GFX_VBSRV, 10, HLE_GFX_BASE, HLE_VBLANK_SERVER, 0xC02B20);
+    hle_w32(m, hle_int_vector(6) + IV_DATA, HLE_GFX_BASE);  // the blitter's
 
     server_node(m, 0xC02D40, 0, 0, HLE_CIAA_SERVER, 0xC02B00);
     server_node(m, 0xC02D60, 0, 0, HLE_CIAB_SERVER, 0xC02B30);
@@ -140,11 +141,11 @@ void hle_build(Machine* m) {
 
     build_port(m, HLE_BOOT_PORT, HLE_TASK);
     const uint32_t io = HLE_BOOT_IO;
-    hle_w8(m, io + 8, NT_REPLYMSG);
-    hle_w32(m, io + 14, HLE_BOOT_PORT);
-    hle_w16(m, io + 18, 56);
-    hle_w32(m, io + 20, HLE_TD_BASE);
-    hle_w32(m, io + 24, hle_td_units[0]);
+    hle_w8(m, io + LN_TYPE, NT_REPLYMSG);
+    hle_w32(m, io + MN_REPLYPORT, HLE_BOOT_PORT);
+    hle_w16(m, io + MN_LENGTH, 56);
+    hle_w32(m, io + IO_DEVICE, HLE_TD_BASE);
+    hle_w32(m, io + IO_UNIT, hle_td_units[0]);
 
     exec_checksum(m);
     hle_dos_build(m);

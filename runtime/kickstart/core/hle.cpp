@@ -5,7 +5,6 @@
 #include "runtime/kickstart/core/hle.h"
 
 #include "runtime/amiga.h"
-#include "runtime/boot.h"
 #include "runtime/chipset/regs.h"
 #include "runtime/kickstart/core/libs.h"
 #include "runtime/kickstart/exec/exec.h"
@@ -71,32 +70,31 @@ void rte(Machine* m) {
     m->cpu.pc = pc;
 }
 
-// Frame words w4-w9 hold the interrupted D0, D1, A0, A1, A5, A6.
-void save_regs(Machine* m, HleFrame* f) {
-    f->w[3] = m->cpu.d[0];
-    f->w[4] = m->cpu.d[1];
-    f->w[5] = m->cpu.a[0];
-    f->w[6] = m->cpu.a[1];
-    f->w[7] = m->cpu.a[5];
-    f->w[8] = m->cpu.a[6];
+void save_regs(Machine* m, HleIrqFrame* f) {
+    f->d0 = m->cpu.d[0];
+    f->d1 = m->cpu.d[1];
+    f->a0 = m->cpu.a[0];
+    f->a1 = m->cpu.a[1];
+    f->a5 = m->cpu.a[5];
+    f->a6 = m->cpu.a[6];
 }
 
-void restore_regs(Machine* m, const HleFrame* f) {
-    m->cpu.d[0] = f->w[3];
-    m->cpu.d[1] = f->w[4];
-    m->cpu.a[0] = f->w[5];
-    m->cpu.a[1] = f->w[6];
-    m->cpu.a[5] = f->w[7];
-    m->cpu.a[6] = f->w[8];
+void restore_regs(Machine* m, const HleIrqFrame* f) {
+    m->cpu.d[0] = f->d0;
+    m->cpu.d[1] = f->d1;
+    m->cpu.a[0] = f->a0;
+    m->cpu.a[1] = f->a1;
+    m->cpu.a[5] = f->a5;
+    m->cpu.a[6] = f->a6;
 }
 
 // Calls an Interrupt node (server, handler, soft interrupt, input handler)
 // the way exec does, continuing with frame when it returns.
 void call_node(Machine* m, HleFrame* f, uint32_t node, uint32_t a0) {
-    uint32_t code = hle_r32(m, node + 18);
+    uint32_t code = hle_r32(m, node + IS_CODE);
     m->cpu.d[1] = intena(m) & intreq(m);
     m->cpu.a[0] = a0;
-    m->cpu.a[1] = hle_r32(m, node + 14);
+    m->cpu.a[1] = hle_r32(m, node + IS_DATA);
     m->cpu.a[5] = code;
     m->cpu.a[6] = HLE_EXEC_BASE;
     hle_call(m, f, code);
@@ -111,16 +109,16 @@ void interrupt_entry(Machine* m, int level) {
     }
     int bit = 15;
     while (!(pending & (1u << bit))) bit--;
-    uint32_t vec = HLE_EXEC_BASE + 84 + 12 * uint32_t(bit);
-    uint32_t data = hle_r32(m, vec), code = hle_r32(m, vec + 4);
+    uint32_t vec = hle_int_vector(uint32_t(bit));
+    uint32_t data = hle_r32(m, vec + IV_DATA), code = hle_r32(m, vec + IV_CODE);
     HleFrame f{};
-    f.w[0] = uint32_t(level);
-    f.w[1] = uint32_t(bit);
-    save_regs(m, &f);
+    f.irq.level = uint32_t(level);
+    f.irq.bit = uint32_t(bit);
+    save_regs(m, &f.irq);
     if (bit == 2 && code == 0) {
         clear_intreq(m, 0x0004);
         f.kind = HLE_FRAME_SOFT;
-        f.w[1] = 2;
+        f.irq.bit = 2;
         hle_next_soft(m, &f);
         return;
     }
@@ -128,7 +126,7 @@ void interrupt_entry(Machine* m, int level) {
         uint32_t first = hle_r32(m, data);
         if (hle_r32(m, first)) {
             f.kind = HLE_FRAME_SERVERS;
-            f.w[2] = first;
+            f.irq.node = first;
             call_node(m, &f, first, 0xDFF000);
             return;
         }
@@ -157,26 +155,26 @@ void continue_frame(Machine* m) {
     switch (f.kind) {
     case HLE_FRAME_INTERRUPT: hle_end(m, &f); return;
     case HLE_FRAME_SERVERS: {
-        uint32_t next = hle_r32(m, f.w[2]);
+        uint32_t next = hle_r32(m, f.irq.node);
         if (m->cpu.z && next && hle_r32(m, next)) {
-            f.w[2] = next;
+            f.irq.node = next;
             call_node(m, &f, next, 0xDFF000);
             return;
         }
-        clear_intreq(m, 1u << f.w[1]);
+        clear_intreq(m, 1u << f.irq.bit);
         hle_end(m, &f);
         return;
     }
     case HLE_FRAME_SOFT: hle_next_soft(m, &f); return;
     case HLE_FRAME_INPUT: {
-        uint32_t next = hle_r32(m, f.w[2]);
+        uint32_t next = hle_r32(m, f.irq.node);
         if (m->cpu.d[0] && next && hle_r32(m, next)) {
-            f.w[2] = next;
+            f.irq.node = next;
             call_node(m, &f, next, m->cpu.d[0]);
             return;
         }
         hle_input_take(m);
-        restore_regs(m, &f);
+        restore_regs(m, &f.irq);
         rte(m);
         return;
     }
@@ -194,39 +192,116 @@ void cia_server(Machine* m, uint32_t icr_address, bool keyboard) {
     hle_rts(m);
 }
 
+HleBootHook boot_hook;
+
+// The internal entries' handlers, named in HLE_INTERNAL_ENTRIES.
+int entry_boot_return(Machine* m) {
+    if (boot_hook)
+        boot_hook(m);
+    else
+        amiga_fatal(m, "the boot block returned, but nothing is booting");
+    return 0;
+}
+
+int entry_waittof(Machine* m) {
+    if (m->frame_count < m->hle.waittof_frame) return 1;
+    hle_rts(m);
+    return 0;
+}
+
+int entry_continue(Machine* m) {
+    continue_frame(m);
+    return 0;
+}
+
+int entry_vblank_server(Machine* m) {
+    hle_gfx_vblank(m);
+    hle_input_vblank(m);
+    hle_int_vblank(m);
+    hle_timer_vblank(m);
+    m->cpu.z = 1;
+    hle_rts(m);
+    return 0;
+}
+
+int entry_ciaa_server(Machine* m) {
+    cia_server(m, cia_address(0, CIA_ICR), true);
+    return 0;
+}
+
+int entry_ciab_server(Machine* m) {
+    cia_server(m, cia_address(1, CIA_ICR), false);
+    return 0;
+}
+
+int entry_dos_init(Machine* m) {
+    hle_dos_boot(m);
+    return 0;
+}
+
+int entry_cli_return(Machine* m) {
+    hle_dos_cli_return(m);
+    return 0;
+}
+
+int entry_int_handler(Machine* m) {
+    hle_int_input(m);
+    hle_rts(m);
+    return 0;
+}
+
+int entry_audio_int(Machine* m) {
+    hle_audio_interrupt(m, m->cpu.a[1] & 3);
+    hle_rts(m);
+    return 0;
+}
+
+#define HLE_ENTRY_ROW(name, offset, run) {offset, #name, run},
+constexpr HleEntry entries[] = {HLE_INTERNAL_ENTRIES(HLE_ENTRY_ROW)};
+#undef HLE_ENTRY_ROW
+constexpr int entry_count = int(sizeof entries / sizeof entries[0]);
+
+// The rows lie one long apart from HLE_ENTRIES_START, so an entry is found
+// by its offset alone, as quickly as a switch would.
+constexpr bool rows_in_place() {
+    for (int i = 0; i < entry_count; i++)
+        if (entries[i].offset != HLE_ENTRIES_START + 4 * uint32_t(i)) return false;
+    return true;
+}
+static_assert(rows_in_place(), "HLE_INTERNAL_ENTRIES must list the entries in order, one long apart");
+
 int internal_entry(Machine* m, uint32_t offset) {
-    switch (offset) {
-    case 0x400: boot_return(m); return 0;
-    case 0x408:
-        if (m->frame_count < m->hle.waittof_frame) return 1;
-        hle_rts(m);
-        return 0;
-    case 0x40C: continue_frame(m); return 0;
-    case 0x410:
-        hle_gfx_vblank(m);
-        hle_input_vblank(m);
-        hle_int_vblank(m);
-        hle_timer_vblank(m);
-        m->cpu.z = 1;
-        hle_rts(m);
-        return 0;
-    case 0x414: cia_server(m, cia_address(0, CIA_ICR), true); return 0;
-    case 0x418: cia_server(m, cia_address(1, CIA_ICR), false); return 0;
-    case 0x41C: hle_dos_boot(m); return 0;
-    case 0x420: hle_dos_cli_return(m); return 0;
-    case 0x424: return hle_dos_delay_wait(m);
-    case 0x428: return hle_exec_wait_loop(m);
-    case 0x42C: hle_int_input(m); hle_rts(m); return 0;
-    case 0x430: hle_audio_interrupt(m, m->cpu.a[1] & 3); hle_rts(m); return 0;
-    default: amiga_fatal(m, "jump to internal HLE entry 0x%03X", offset); return 0;
-    }
+    const HleEntry* e = hle_internal_entry(offset);
+    if (e && e->run) return e->run(m);
+    if (e)
+        amiga_fatal(m, "jump to internal HLE entry 0x%03X (%s)", offset, e->name);
+    else
+        amiga_fatal(m, "jump to internal HLE entry 0x%03X", offset);
+    return 0;
 }
 
 }  // namespace
 
+const HleEntry* hle_internal_entry(uint32_t offset) {
+    uint32_t i = (offset - HLE_ENTRIES_START) / 4;
+    if (offset < HLE_ENTRIES_START || offset % 4 || i >= uint32_t(entry_count)) return nullptr;
+    return &entries[i];
+}
+
+const HleEntry* hle_internal_entries(int* count) {
+    *count = entry_count;
+    return entries;
+}
+
+void hle_set_boot_hook(HleBootHook hook) { boot_hook = hook; }
+
 const char* hle_library_name(uint32_t number) { return number < 32 ? names[number] : ""; }
 
 const char* hle_call_name(uint32_t number, uint32_t offset) {
+    if (number == HLE_LIB_INTERNAL) {
+        const HleEntry* e = hle_internal_entry(offset);
+        return e ? e->name : nullptr;
+    }
     if (number >= uint32_t(HLE_LIBS)) return nullptr;  // resources have no vectors of their own
     if (const char* name = find_name(lib_names, offset)) return name;
     switch (number) {
@@ -272,11 +347,11 @@ void hle_end(Machine* m, HleFrame* frame) {
         h.input_delivering = h.input_events;
         frame->kind = HLE_FRAME_INPUT;
         uint32_t first = hle_r32(m, 0xC02E70);
-        frame->w[2] = first;
+        frame->irq.node = first;
         call_node(m, frame, first, 0xC02F00);
         return;
     }
-    restore_regs(m, frame);
+    restore_regs(m, &frame->irq);
     rte(m);
 }
 
@@ -289,9 +364,9 @@ void hle_next_soft(Machine* m, HleFrame* frame) {
     uint32_t node = h.soft[0];
     for (int i = 1; i < h.soft_count; i++) h.soft[i - 1] = h.soft[i];
     h.soft_count--;
-    hle_w8(m, node + 8, NT_INTERRUPT);
+    hle_w8(m, node + LN_TYPE, NT_INTERRUPT);
     frame->kind = HLE_FRAME_SOFT;
-    frame->w[2] = node;
+    frame->irq.node = node;
     call_node(m, frame, node, 0xDFF000);
 }
 
@@ -300,7 +375,7 @@ int hle_dispatch(Machine* m) {
     uint32_t number = (a >> 12) & 0x1F, offset = a & 0xFFF;
     uint32_t caller = hle_r32(m, m->cpu.a[7]);
     if (number == HLE_LIB_INTERNAL) {
-        if (offset >= 0x400) return internal_entry(m, offset);
+        if (offset >= HLE_ENTRIES_START) return internal_entry(m, offset);
         uint32_t v = offset / 4;
         if (v >= 25 && v <= 30) {
             interrupt_entry(m, int(v - 24));
@@ -328,7 +403,7 @@ int hle_dispatch(Machine* m) {
         char buffer[64];
         int stub = int(number - HLE_LIB_STUB);
         if (stub < m->hle.stub_count) {
-            hle_name(m, hle_r32(m, m->hle.stubs[stub] + 10), buffer);
+            hle_name(m, hle_r32(m, m->hle.stubs[stub] + LN_NAME), buffer);
             name = buffer;
         }
         amiga_fatal(m, "%s LVO -%u (0x%03X) is not implemented, called from 0x%06X", name, offset, offset, caller);

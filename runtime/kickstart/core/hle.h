@@ -2,6 +2,7 @@
 // stack that lets native code call 68000 code and resume, the per-library
 // call counters, and the Amiga-memory and list helpers every library uses.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/kickstart/dos/dos.h"
@@ -18,20 +19,32 @@ constexpr int HLE_INPUT_SLOTS = 16;  // input.device's queued events
 
 constexpr uint32_t HLE_TRAP_BASE = 0xF00000;
 constexpr uint32_t HLE_TRAP_END = 0xF20000;
-constexpr uint32_t HLE_INTERNAL = 0xF0F000;
-constexpr uint32_t HLE_BOOT_RETURN = 0xF0F400;
-constexpr uint32_t HLE_SERVER_MARK = 0xF0F404;
-constexpr uint32_t HLE_WAITTOF = 0xF0F408;
-constexpr uint32_t HLE_CONTINUE = 0xF0F40C;
-constexpr uint32_t HLE_VBLANK_SERVER = 0xF0F410;
-constexpr uint32_t HLE_CIAA_SERVER = 0xF0F414;
-constexpr uint32_t HLE_CIAB_SERVER = 0xF0F418;
-constexpr uint32_t HLE_DOS_INIT = 0xF0F41C;
-constexpr uint32_t HLE_CLI_RETURN = 0xF0F420;
-constexpr uint32_t HLE_DELAY_WAIT = 0xF0F424;
-constexpr uint32_t HLE_WAIT_LOOP = 0xF0F428;
-constexpr uint32_t HLE_INT_HANDLER = 0xF0F42C;
-constexpr uint32_t HLE_AUDIO_INT = 0xF0F430;
+constexpr uint32_t HLE_INTERNAL = 0xF0F000;  // library 15's page: exception vectors, then the entries
+
+// The internal entries: trap addresses that only the system built at boot
+// jumps to or stores. One row each gives the constant HLE_<name> (at
+// HLE_INTERNAL + offset), the handler hle_dispatch runs for it and the name
+// hle_call_name reports. A handler answers 1 while it blocks (PC unchanged)
+// and 0 once PC is set; a row without one is only a marker, never jumped to.
+#define HLE_INTERNAL_ENTRIES(X)                                                                       \
+    X(BOOT_RETURN, 0x400, entry_boot_return)      /* the boot block returns: the boot hook */       \
+    X(SERVER_MARK, 0x404, nullptr)                /* iv_Code of a level served by a chain */        \
+    X(WAITTOF, 0x408, entry_waittof)              /* WaitTOF blocks until the next frame */         \
+    X(CONTINUE, 0x40C, entry_continue)            /* 68000 code called by native code returns */    \
+    X(VBLANK_SERVER, 0x410, entry_vblank_server)  /* the system's vertical-blank server */          \
+    X(CIAA_SERVER, 0x414, entry_ciaa_server)      /* CIA-A's server: the keyboard */                \
+    X(CIAB_SERVER, 0x418, entry_ciab_server)      /* CIA-B's server */                              \
+    X(DOS_INIT, 0x41C, entry_dos_init)            /* dos.library's resident init */                 \
+    X(CLI_RETURN, 0x420, entry_cli_return)        /* a command run by the startup CLI returns */    \
+    X(DELAY_WAIT, 0x424, hle_dos_delay_wait)      /* Delay blocks until its tick */                 \
+    X(WAIT_LOOP, 0x428, hle_exec_wait_loop)       /* Wait blocks until a signal arrives */          \
+    X(INT_HANDLER, 0x42C, entry_int_handler)      /* intuition's input handler */                   \
+    X(AUDIO_INT, 0x430, entry_audio_int)          /* audio.device's channel interrupts */
+
+#define HLE_ENTRY_CONSTANT(name, offset, run) constexpr uint32_t HLE_##name = HLE_INTERNAL + (offset);
+HLE_INTERNAL_ENTRIES(HLE_ENTRY_CONSTANT)
+#undef HLE_ENTRY_CONSTANT
+constexpr uint32_t HLE_ENTRIES_START = 0x400;  // offsets below are exception vectors
 
 // Library numbers: bits 12-16 of a trap address say whose vector it is.
 // 8 to 14 are the stubs of libraries opened from disk; 15 holds the
@@ -45,7 +58,8 @@ enum HleLibrary : uint32_t {
 // The full name of library number n ("exec.library"), or "" when none.
 const char* hle_library_name(uint32_t number);
 // The name of the call at offset in library number n ("OpenLibrary"), known
-// or not implemented alike, or null when the offset names none.
+// or not implemented alike, or of an internal entry ("WAITTOF"), or null
+// when the offset names none.
 const char* hle_call_name(uint32_t number, uint32_t offset);
 
 // Fixed addresses of the system built at boot.
@@ -69,6 +83,8 @@ constexpr uint32_t EXEC_PORTLIST = HLE_EXEC_BASE + EB_PORTLIST;
 constexpr uint32_t EXEC_SEMLIST = HLE_EXEC_BASE + EB_SEMAPHORELIST;
 // ExecBase's ThisTask: the running task.
 constexpr uint32_t EXEC_THISTASK = HLE_EXEC_BASE + EB_THISTASK;
+// ExecBase's IntVects entry of INTREQ bit n.
+constexpr uint32_t hle_int_vector(uint32_t bit) { return HLE_EXEC_BASE + EB_INTVECTS + IV_SIZE * bit; }
 
 // Node types.
 enum : uint8_t {
@@ -103,8 +119,9 @@ struct HleAudio {
     uint16_t next_key;
 };
 
-// What a continuation resumes when the 68000 code it called returns. The
-// numbers are kept in save states.
+// What a continuation resumes when the 68000 code it called returns. Save
+// states hold these numbers, so they stay as they are: 5 and 6 belonged to
+// kinds since retired, and a state holding them is refused.
 enum HleFrameKind : uint32_t {
     HLE_FRAME_INTERRUPT = 0,  // a handler returned: end the interrupt
     HLE_FRAME_SERVERS = 1,    // the next server of a chain
@@ -114,11 +131,54 @@ enum HleFrameKind : uint32_t {
     HLE_FRAME_FMT = 7,        // RawDoFmt's PutChProc returned
 };
 
-// One continuation: what native code resumes when 68000 code it called returns.
-struct HleFrame {
-    uint32_t kind;  // an HleFrameKind
-    uint32_t w[9];  // w[0] is w1 ... w[8] is w9
+// The records below are one continuation's words as save states hold them:
+// each is nine longs, and a field keeps its place whatever the kind, so
+// unused places stay where they are.
+
+// The four interrupt kinds: one interrupt's life, from its handler or
+// servers through software interrupts to the input handlers it may pass
+// on to; the interrupted registers come back at its end.
+struct HleIrqFrame {
+    uint32_t level;  // the processor level entered, 1-6
+    uint32_t bit;    // the INTREQ bit served
+    uint32_t node;   // the Interrupt node running (servers, soft, input)
+    uint32_t d0, d1, a0, a1, a5, a6;
 };
+// OpenLibrary: phase 0 resumes after the init routine, 1 after Open.
+struct HleOpenFrame {
+    uint32_t phase;
+    uint32_t unused1;
+    uint32_t base;
+    uint32_t version;  // the version asked for
+    uint32_t a6;       // the caller's, given back
+    uint32_t unused2[4];
+};
+// RawDoFmt hands PutChProc the formatted text one character at a time.
+struct HleFmtFrame {
+    uint32_t unused1[2];
+    uint32_t data;    // the caller's A3, given back
+    uint32_t buffer;  // the formatted text, freed at the end
+    uint32_t next;    // the next character's index
+    uint32_t count;   // characters with the NUL
+    uint32_t end;     // D0 to answer: past the last argument used
+    uint32_t putch;   // PutChProc
+    uint32_t unused2;
+};
+
+struct HleFrame {
+    uint32_t kind;  // an HleFrameKind; it says which record holds
+    union {
+        HleIrqFrame irq;
+        HleOpenFrame open;
+        HleFmtFrame fmt;
+    };
+};
+static_assert(sizeof(HleIrqFrame) == 36 && sizeof(HleOpenFrame) == 36 && sizeof(HleFmtFrame) == 36,
+              "a continuation's words keep their places in save states");
+static_assert(sizeof(HleFrame) == 40 && offsetof(HleFrame, irq.node) == 12 && offsetof(HleFrame, irq.a6) == 36 &&
+                  offsetof(HleFrame, open.a6) == 20 && offsetof(HleFrame, fmt.data) == 12 &&
+                  offsetof(HleFrame, fmt.putch) == 32,
+              "a continuation's words keep their places in save states");
 
 struct HleState {
     HleFrame frames[HLE_FRAMES];
@@ -173,6 +233,20 @@ void hle_jump_table(Machine* m, uint32_t base, uint32_t neg_size, int number);
 void hle_build(Machine* m);
 // 1 when the trap is blocked (PC unchanged), 0 when PC has been set.
 int hle_dispatch(Machine* m);
+// What the boot block's return runs: boot registers it, so that this layer
+// need not know the boot.
+using HleBootHook = void (*)(Machine* m);
+void hle_set_boot_hook(HleBootHook hook);
+// One internal entry's row: its offset in HLE_INTERNAL's page, its name and
+// its handler (nullptr for a marker).
+struct HleEntry {
+    uint32_t offset;
+    const char* name;
+    int (*run)(Machine* m);
+};
+// The row at offset, or nullptr; and the whole table.
+const HleEntry* hle_internal_entry(uint32_t offset);
+const HleEntry* hle_internal_entries(int* count);
 void hle_call(Machine* m, const HleFrame* frame, uint32_t address);
 void hle_end(Machine* m, HleFrame* frame);
 void hle_next_soft(Machine* m, HleFrame* frame);

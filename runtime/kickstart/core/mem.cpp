@@ -42,37 +42,35 @@ bool hle_walk(Machine* m, uint32_t* steps, uint32_t list) {
     return false;
 }
 
-// List header: lh_Head 0, lh_Tail 4, lh_TailPred 8, lh_Type 12.
-// Node: ln_Succ 0, ln_Pred 4, ln_Type 8, ln_Pri 9, ln_Name 10.
 void hle_new_list(Machine* m, uint32_t list, uint8_t type) {
-    hle_w32(m, list, list + 4);
-    hle_w32(m, list + 4, 0);
-    hle_w32(m, list + 8, list);
-    hle_w8(m, list + 12, type);
+    hle_w32(m, list + LH_HEAD, list + LH_TAIL);
+    hle_w32(m, list + LH_TAIL, 0);
+    hle_w32(m, list + LH_TAILPRED, list);
+    hle_w8(m, list + LH_TYPE, type);
 }
 
 void hle_add_head(Machine* m, uint32_t list, uint32_t node) {
-    uint32_t first = hle_r32(m, list);
-    hle_w32(m, node, first);
-    hle_w32(m, node + 4, list);
-    hle_w32(m, first + 4, node);
-    hle_w32(m, list, node);
+    uint32_t first = hle_r32(m, list + LH_HEAD);
+    hle_w32(m, node + LN_SUCC, first);
+    hle_w32(m, node + LN_PRED, list);
+    hle_w32(m, first + LN_PRED, node);
+    hle_w32(m, list + LH_HEAD, node);
 }
 
 void hle_add_tail(Machine* m, uint32_t list, uint32_t node) {
-    uint32_t tail = list + 4;
-    uint32_t last = hle_r32(m, list + 8);
-    hle_w32(m, node, tail);
-    hle_w32(m, node + 4, last);
-    hle_w32(m, last, node);
-    hle_w32(m, list + 8, node);
+    uint32_t tail = list + LH_TAIL;
+    uint32_t last = hle_r32(m, list + LH_TAILPRED);
+    hle_w32(m, node + LN_SUCC, tail);
+    hle_w32(m, node + LN_PRED, last);
+    hle_w32(m, last + LN_SUCC, node);
+    hle_w32(m, list + LH_TAILPRED, node);
 }
 
 void hle_remove(Machine* m, uint32_t node) {
-    uint32_t succ = hle_r32(m, node);
-    uint32_t pred = hle_r32(m, node + 4);
-    hle_w32(m, pred, succ);
-    hle_w32(m, succ + 4, pred);
+    uint32_t succ = hle_r32(m, node + LN_SUCC);
+    uint32_t pred = hle_r32(m, node + LN_PRED);
+    hle_w32(m, pred + LN_SUCC, succ);
+    hle_w32(m, succ + LN_PRED, pred);
 }
 
 uint32_t hle_rem_head(Machine* m, uint32_t list) {
@@ -83,27 +81,27 @@ uint32_t hle_rem_head(Machine* m, uint32_t list) {
 }
 
 void hle_enqueue(Machine* m, uint32_t list, uint32_t node) {
-    int8_t pri = int8_t(hle_r8(m, node + 9));
-    uint32_t at = hle_r32(m, list), steps = 0;
+    int8_t pri = int8_t(hle_r8(m, node + LN_PRI));
+    uint32_t at = hle_r32(m, list + LH_HEAD), steps = 0;
     // Stop at the first node of lower priority; equal ones keep arrival order.
-    while (hle_r32(m, at) && int8_t(hle_r8(m, at + 9)) >= pri) {
+    while (hle_r32(m, at + LN_SUCC) && int8_t(hle_r8(m, at + LN_PRI)) >= pri) {
         if (!hle_walk(m, &steps, list)) return;
-        at = hle_r32(m, at);
+        at = hle_r32(m, at + LN_SUCC);
     }
-    uint32_t pred = hle_r32(m, at + 4);
-    hle_w32(m, node, at);
-    hle_w32(m, node + 4, pred);
-    hle_w32(m, pred, node);
-    hle_w32(m, at + 4, node);
+    uint32_t pred = hle_r32(m, at + LN_PRED);
+    hle_w32(m, node + LN_SUCC, at);
+    hle_w32(m, node + LN_PRED, pred);
+    hle_w32(m, pred + LN_SUCC, node);
+    hle_w32(m, at + LN_PRED, node);
 }
 
-// MsgPort: mp_Flags 14, mp_SigBit 15, mp_SigTask 16, mp_MsgList 20.
+// Signals the port's task unless mp_Flags says otherwise (PA_SIGNAL is 0).
 void hle_put_msg(Machine* m, uint32_t port, uint32_t message) {
-    hle_add_tail(m, port + 20, message);
-    uint32_t task = hle_r32(m, port + 16);
-    if ((hle_r8(m, port + 14) & 3) == 0 && task) {
-        uint32_t bit = hle_r8(m, port + 15) & 31;
-        hle_w32(m, task + 26, hle_r32(m, task + 26) | (1u << bit));
+    hle_add_tail(m, port + MP_MSGLIST, message);
+    uint32_t task = hle_r32(m, port + MP_SIGTASK);
+    if ((hle_r8(m, port + MP_FLAGS) & 3) == 0 && task) {
+        uint32_t bit = hle_r8(m, port + MP_SIGBIT) & 31;
+        hle_w32(m, task + TC_SIGRECVD, hle_r32(m, task + TC_SIGRECVD) | (1u << bit));
     }
 }
 

@@ -51,7 +51,7 @@ void load_buffer(Machine* m, int n, uint32_t io) {
 
 // The write message tells the program its buffer has begun playing.
 void began(Machine* m, uint32_t io) {
-    if ((hle_r8(m, io + IO_FLAGS) & ADIOF_WRITEMESSAGE) && hle_r32(m, io + IOA_WRITEMSG + 14))
+    if ((hle_r8(m, io + IO_FLAGS) & ADIOF_WRITEMESSAGE) && hle_r32(m, io + IOA_WRITEMSG + MN_REPLYPORT))
         hle_reply_msg(m, io + IOA_WRITEMSG);
 }
 
@@ -130,10 +130,10 @@ int32_t allocate(Machine* m, uint32_t io) {
             HleAudioChannel& c = chan(m, n);
             c.allocated = 1;
             c.key = uint16_t(key);
-            c.pri = int8_t(hle_r8(m, io + 9));
-            uint32_t vec = HLE_EXEC_BASE + 84 + 12 * uint32_t(7 + n);
-            hle_w32(m, vec, uint32_t(n));
-            hle_w32(m, vec + 4, HLE_AUDIO_INT);
+            c.pri = int8_t(hle_r8(m, io + LN_PRI));
+            uint32_t vec = hle_int_vector(uint32_t(7 + n));  // AUD0-AUD3 are bits 7-10
+            hle_w32(m, vec + IV_DATA, uint32_t(n));
+            hle_w32(m, vec + IV_CODE, HLE_AUDIO_INT);
         }
         hle_w32(m, io + IO_UNIT, mask);
         return 0;
@@ -168,7 +168,7 @@ int write(Machine* m, uint32_t io) {
     }
     hle_w32(m, io + IO_UNIT, 1u << n);
     hle_w8(m, io + IO_FLAGS, hle_r8(m, io + IO_FLAGS) & ~IOF_QUICK);
-    hle_w8(m, io + 8, NT_MESSAGE);
+    hle_w8(m, io + LN_TYPE, NT_MESSAGE);
     c.queue[c.count++] = io;
     if (c.count == 1) start(m, n);
     return 0;
@@ -227,12 +227,12 @@ void per_channel(Machine* m, uint32_t io, uint32_t command) {
 void hle_audio_build(Machine* m) { std::memset(&m->hle.audio, 0, sizeof m->hle.audio); }
 
 int32_t hle_audio_open(Machine* m, uint32_t io) {
-    hle_w32(m, io + 20, HLE_AUDIO_BASE);
+    hle_w32(m, io + IO_DEVICE, HLE_AUDIO_BASE);
     int32_t result = allocate(m, io);
     if (result)
-        hle_w32(m, io + 20, 0xFFFFFFFF);
+        hle_w32(m, io + IO_DEVICE, 0xFFFFFFFF);
     else
-        hle_w16(m, HLE_AUDIO_BASE + 32, hle_r16(m, HLE_AUDIO_BASE + 32) + 1);
+        hle_w16(m, HLE_AUDIO_BASE + LIB_OPENCNT, hle_r16(m, HLE_AUDIO_BASE + LIB_OPENCNT) + 1);
     set_error(m, io, int8_t(result));
     return result;
 }

@@ -70,11 +70,11 @@ void hle_input_open(Machine* m) {
 }
 
 void hle_input_io(Machine* m, uint32_t io) {
-    hle_w8(m, io + 31, 0);
-    uint32_t command = hle_r16(m, io + 28);
+    hle_w8(m, io + IO_ERROR, 0);
+    uint32_t command = hle_r16(m, io + IO_COMMAND);
     switch (command) {
-    case 9: add_handler(m, hle_r32(m, io + 40)); return;
-    case 10: remove_handler(m, hle_r32(m, io + 40)); return;
+    case 9: add_handler(m, hle_r32(m, io + IO_DATA)); return;
+    case 10: remove_handler(m, hle_r32(m, io + IO_DATA)); return;
     case 1: case 12: case 13: case 14: case 15: case 16:
         amiga_log_once(m, LOG_COMMAND | command, "input.device command %u accepted and ignored", command);
         return;

@@ -141,6 +141,19 @@ bool next_first_word(Machine* m, std::string* word) {
     return false;
 }
 
+// The script's byte at the cursor. Before the file's size its blocks must
+// hold it: a chain that ends early is a damaged disk, stopped with that
+// message rather than run as a cut line or taken for the script's end.
+bool script_byte(Machine* m, const uint8_t* image, uint8_t* byte) {
+    const DosState& d = m->hle.dos;
+    if (hle_ofs_read(image, d.script_block, d.script_position, byte, 1) == 1) return true;
+    OfsEntry e;
+    if (hle_ofs_entry(image, d.script_block, &e) == 0 && d.script_position < e.size)
+        amiga_fatal(m, "CLI: S:Startup-Sequence on DF%d is damaged: its blocks end after %u of its %u bytes",
+                    d.script_drive, d.script_position, e.size);
+    return false;
+}
+
 }  // namespace
 
 std::string dos_cli_trim(const std::string& line) {
@@ -188,13 +201,14 @@ int dos_script_line(Machine* m, char* buffer) {
     m->floppy.change_latch[drive] = 0;
     m->access_count++;
     uint8_t byte;
-    if (hle_ofs_read(image, d.script_block, d.script_position, &byte, 1) != 1) return 0;
+    if (!script_byte(m, image, &byte)) return 0;
     size_t n = 0;
     do {
         d.script_position++;
         if (byte == '\n') break;
         if (n < 255) buffer[n++] = char(byte);
-    } while (hle_ofs_read(image, d.script_block, d.script_position, &byte, 1) == 1);
+    } while (script_byte(m, image, &byte));
+    if (m->fatal) return 0;
     buffer[n] = 0;
     return 1;
 }
@@ -264,7 +278,16 @@ void dos_cli_command(Machine* m, const std::string& line, bool in_nil, bool out_
     if (m->fatal) return;
     uint32_t seglist = hle_dos_loadseg(m, path.c_str());
     if (!seglist) {
-        if (!m->fatal) amiga_fatal(m, "CLI: unknown command %s", name.c_str());
+        // LoadSeg's IoErr tells a missing command from one that is there
+        // but cannot run.
+        uint32_t why = hle_r32(m, d.cli_process + PR_RESULT2);
+        if (m->fatal) return;
+        if (why == ERROR_OBJECT_WRONG_TYPE)
+            amiga_fatal(m, "CLI: %s is not an executable", name.c_str());
+        else if (why == ERROR_NO_FREE_STORE)
+            amiga_fatal(m, "CLI: not enough memory to load %s", name.c_str());
+        else
+            amiga_fatal(m, "CLI: unknown command %s", name.c_str());
         return;
     }
     enter_command(m, name, seglist, args, in_nil, out_nil);

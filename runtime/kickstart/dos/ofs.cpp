@@ -104,16 +104,24 @@ uint32_t hle_ofs_read(const uint8_t* image, uint32_t header, uint32_t position, 
     uint32_t n = count < size - position ? count : size - position;
     bool ffs = ofs_ffs(image);
     uint32_t per = ffs ? FFS_DATA : OFS_DATA;
+    // No file has more data blocks than the disk has blocks: past them the
+    // tables can only be looping, and the read stops there.
+    const uint64_t reach = uint64_t(OFS_BLOCK_COUNT) * per;
+    if (position >= reach) return 0;
+    if (n > reach - position) n = uint32_t(reach - position);
+    // The table holding the current block is carried from piece to piece,
+    // so a read walks each extension at most once.
+    uint32_t table = header, table_first = 0;
     uint32_t done = 0;
     while (done < n) {
         uint32_t at = position + done;
-        uint32_t file_block = at / per, k = file_block, m = at % per;
-        uint32_t table = header;
-        while (k > 71) {
+        uint32_t file_block = at / per, m = at % per;
+        while (file_block - table_first > 71) {
             table = ofs_long(image, table, 504);
             if (!ofs_valid(table) || ofs_long(image, table, 0) != T_LIST) return done;
-            k -= 72;
+            table_first += 72;
         }
+        uint32_t k = file_block - table_first;
         if (k >= ofs_long(image, table, 8)) return done;
         uint32_t data = ofs_long(image, table, 308 - 4 * k);
         if (!ofs_valid(data)) return done;

@@ -52,19 +52,19 @@ uint32_t int_vector(uint32_t n) { return E + EB_INTVECTS + IV_SIZE * (n & 15); }
 
 void set_int_vector(Machine* m) {
     uint32_t v = int_vector(m->cpu.d[0]), node = m->cpu.a[1];
-    m->cpu.d[0] = hle_r32(m, v + 8);
-    hle_w32(m, v, node ? hle_r32(m, node + 14) : 0);
-    hle_w32(m, v + 4, node ? hle_r32(m, node + 18) : 0);
-    hle_w32(m, v + 8, node);
+    m->cpu.d[0] = hle_r32(m, v + IV_NODE);
+    hle_w32(m, v + IV_DATA, node ? hle_r32(m, node + IS_DATA) : 0);
+    hle_w32(m, v + IV_CODE, node ? hle_r32(m, node + IS_CODE) : 0);
+    hle_w32(m, v + IV_NODE, node);
 }
 
 void int_server(Machine* m, bool add) {
     uint32_t n = m->cpu.d[0] & 15, v = int_vector(n), node = m->cpu.a[1];
-    if (hle_r32(m, v + 4) != HLE_SERVER_MARK) {
+    if (hle_r32(m, v + IV_CODE) != HLE_SERVER_MARK) {
         amiga_fatal(m, "%sIntServer on interrupt %u, which has no server list", add ? "Add" : "Rem", n);
         return;
     }
-    uint32_t list = hle_r32(m, v);
+    uint32_t list = hle_r32(m, v + IV_DATA);
     if (add) {
         hle_enqueue(m, list, node);
         intena(m, INT_SETCLR | (1u << n));
@@ -76,13 +76,13 @@ void int_server(Machine* m, bool add) {
 
 void cause(Machine* m) {
     uint32_t node = m->cpu.a[1];
-    if (hle_r8(m, node + 8) == NT_SOFTINT) return;
+    if (hle_r8(m, node + LN_TYPE) == NT_SOFTINT) return;
     HleState& h = m->hle;
     if (h.soft_count >= HLE_SOFTS) {
         amiga_fatal(m, "more than 16 software interrupts pending");
         return;
     }
-    hle_w8(m, node + 8, NT_SOFTINT);
+    hle_w8(m, node + LN_TYPE, NT_SOFTINT);
     h.soft[h.soft_count++] = node;
     hle_w16(m, custom_address(INTREQ), INT_SETCLR | INT_SOFT);
 }
@@ -105,54 +105,55 @@ void insert(Machine* m) {
     }
     uint32_t succ = hle_r32(m, pred);
     if (!succ) {  // pred is the list's tail sentinel: insert before it
-        uint32_t last = hle_r32(m, pred + 4);
-        hle_w32(m, node, pred);
-        hle_w32(m, node + 4, last);
-        hle_w32(m, last, node);
-        hle_w32(m, pred + 4, node);
+        uint32_t last = hle_r32(m, pred + LN_PRED);
+        hle_w32(m, node + LN_SUCC, pred);
+        hle_w32(m, node + LN_PRED, last);
+        hle_w32(m, last + LN_SUCC, node);
+        hle_w32(m, pred + LN_PRED, node);
         return;
     }
-    hle_w32(m, node, succ);
-    hle_w32(m, node + 4, pred);
-    hle_w32(m, succ + 4, node);
-    hle_w32(m, pred, node);
+    hle_w32(m, node + LN_SUCC, succ);
+    hle_w32(m, node + LN_PRED, pred);
+    hle_w32(m, succ + LN_PRED, node);
+    hle_w32(m, pred + LN_SUCC, node);
 }
 
 uint32_t rem_tail(Machine* m, uint32_t list) {
-    uint32_t last = hle_r32(m, list + 8);
-    if (!hle_r32(m, last + 4)) return 0;  // TailPred is the header: empty
+    uint32_t last = hle_r32(m, list + LH_TAILPRED);
+    if (!hle_r32(m, last + LN_PRED)) return 0;  // TailPred is the header: empty
     hle_remove(m, last);
     return last;
 }
 
-// SignalSemaphore: ss_NestCount 14, ss_WaitQueue 16, ss_Owner 40, ss_QueueCount 44.
+// Clears all but the links, and an empty wait queue; ss_QueueCount -1 is free.
 void init_semaphore(Machine* m, uint32_t s) {
-    for (uint32_t o = 9; o <= 45; o++) hle_w8(m, s + o, 0);
-    hle_w8(m, s + 8, NT_SIGNALSEM);
-    hle_w32(m, s + 16, s + 20);
-    hle_w32(m, s + 20, 0);
-    hle_w32(m, s + 24, s + 16);
-    hle_w16(m, s + 44, 0xFFFF);
+    for (uint32_t o = LN_PRI; o < SEM_SIZE; o++) hle_w8(m, s + o, 0);
+    hle_w8(m, s + LN_TYPE, NT_SIGNALSEM);
+    const uint32_t q = s + SEM_WAITQUEUE;
+    hle_w32(m, q + LH_HEAD, q + LH_TAIL);
+    hle_w32(m, q + LH_TAIL, 0);
+    hle_w32(m, q + LH_TAILPRED, q);
+    hle_w16(m, s + SEM_QUEUECOUNT, 0xFFFF);
 }
 
 void obtain_semaphore(Machine* m, uint32_t s) {
-    uint32_t owner = hle_r32(m, s + 40);
+    uint32_t owner = hle_r32(m, s + SEM_OWNER);
     uint32_t task = hle_this_task(m);
     if (owner && owner != task) {
         amiga_fatal(m, "exec: semaphore 0x%06X is held by task 0x%06X; only one task runs", s, owner);
         return;
     }
-    hle_w32(m, s + 40, task);
-    hle_w16(m, s + 14, hle_r16(m, s + 14) + 1);
-    hle_w16(m, s + 44, hle_r16(m, s + 44) + 1);
+    hle_w32(m, s + SEM_OWNER, task);
+    hle_w16(m, s + SEM_NESTCOUNT, hle_r16(m, s + SEM_NESTCOUNT) + 1);
+    hle_w16(m, s + SEM_QUEUECOUNT, hle_r16(m, s + SEM_QUEUECOUNT) + 1);
     m->cpu.d[0] = 1;
 }
 
 void release_semaphore(Machine* m, uint32_t s) {
-    uint32_t nest = (hle_r16(m, s + 14) - 1) & 0xFFFF;
-    hle_w16(m, s + 14, nest);
-    hle_w16(m, s + 44, hle_r16(m, s + 44) - 1);
-    if (nest == 0) hle_w32(m, s + 40, 0);
+    uint32_t nest = (hle_r16(m, s + SEM_NESTCOUNT) - 1) & 0xFFFF;
+    hle_w16(m, s + SEM_NESTCOUNT, nest);
+    hle_w16(m, s + SEM_QUEUECOUNT, hle_r16(m, s + SEM_QUEUECOUNT) - 1);
+    if (nest == 0) hle_w32(m, s + SEM_OWNER, 0);
 }
 
 HleResult find_in(Machine* m, uint32_t list) {
@@ -169,7 +170,7 @@ uint32_t hle_this_task(Machine* m) { return hle_r32(m, EXEC_THISTASK); }
 uint32_t hle_exec_find_name(Machine* m, uint32_t start, const char* name) {
     uint32_t steps = 0;
     for (uint32_t n = hle_r32(m, start); n && hle_r32(m, n) && hle_walk(m, &steps, start); n = hle_r32(m, n)) {
-        uint32_t at = hle_r32(m, n + 10);
+        uint32_t at = hle_r32(m, n + LN_NAME);
         if (at && hle_strcmp(m, at, name) == 0) return n;
     }
     return 0;

@@ -133,26 +133,27 @@ HleResult hle_exec_raw_do_fmt(Machine* m) {
     for (uint32_t i = 0; i < count; i++) hle_w8(m, buffer + i, i < text.size() ? uint8_t(text[i]) : 0);
     HleFrame f{};
     f.kind = HLE_FRAME_FMT;
-    f.w[2] = c.a[3];
-    f.w[3] = buffer;
-    f.w[4] = 1;
-    f.w[5] = count;
-    f.w[6] = end;
-    f.w[7] = c.a[2];
+    f.fmt.data = c.a[3];
+    f.fmt.buffer = buffer;
+    f.fmt.next = 1;
+    f.fmt.count = count;
+    f.fmt.end = end;
+    f.fmt.putch = c.a[2];
     c.d[0] = hle_r8(m, buffer);
     hle_call(m, &f, c.a[2]);
     return HLE_JUMPED;
 }
 
 void hle_exec_fmt_continue(Machine* m, HleFrame* f) {
-    if (f->w[4] >= f->w[5]) {
-        hle_free(m, f->w[3], f->w[5]);
-        m->cpu.d[0] = f->w[6];
-        m->cpu.a[3] = f->w[2];
+    HleFmtFrame& r = f->fmt;
+    if (r.next >= r.count) {
+        hle_free(m, r.buffer, r.count);
+        m->cpu.d[0] = r.end;
+        m->cpu.a[3] = r.data;
         hle_rts(m);
         return;
     }
-    m->cpu.d[0] = hle_r8(m, f->w[3] + f->w[4]);
-    f->w[4]++;
-    hle_call(m, f, f->w[7]);
+    m->cpu.d[0] = hle_r8(m, r.buffer + r.next);
+    r.next++;
+    hle_call(m, f, r.putch);
 }

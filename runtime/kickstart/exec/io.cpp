@@ -66,7 +66,7 @@ int hle_exec_wait_loop(Machine* m) {
     if (!got) return 1;
     hle_w32(m, task_sigrecvd(m), hle_r32(m, task_sigrecvd(m)) & ~got);
     if (h.wait_port) {
-        uint32_t first = hle_r32(m, h.wait_port + 20);
+        uint32_t first = hle_r32(m, h.wait_port + MP_MSGLIST + LH_HEAD);
         if (!hle_r32(m, first)) return 1;  // woken, but the port is still empty
         m->cpu.d[0] = first;
         h.wait_port = 0;
@@ -75,7 +75,7 @@ int hle_exec_wait_loop(Machine* m) {
     }
     hle_w32(m, task_sigwait(m), 0);
     if (h.wait_io) {
-        if (hle_r8(m, h.wait_io + 8) != NT_REPLYMSG) return 1;
+        if (hle_r8(m, h.wait_io + LN_TYPE) != NT_REPLYMSG) return 1;
         hle_exec_io_done(m, h.wait_io);
         h.wait_io = 0;
     }
@@ -107,11 +107,11 @@ int hle_begin_io(Machine* m, uint32_t io) {
 void hle_exec_io_done(Machine* m, uint32_t io) {
     uint32_t port = reply_port(m, io);
     if (port && !quick(m, io) && on_list(m, port + 20, io)) hle_remove(m, io);
-    m->cpu.d[0] = uint32_t(hle_sext8(hle_r8(m, io + 31)));
+    m->cpu.d[0] = uint32_t(hle_sext8(hle_r8(m, io + IO_ERROR)));
 }
 
 HleResult hle_exec_wait_io(Machine* m, uint32_t io) {
-    if (quick(m, io) || hle_r8(m, io + 8) == NT_REPLYMSG) {
+    if (quick(m, io) || hle_r8(m, io + LN_TYPE) == NT_REPLYMSG) {
         hle_exec_io_done(m, io);
         return HLE_RETURNED;
     }
@@ -120,7 +120,7 @@ HleResult hle_exec_wait_io(Machine* m, uint32_t io) {
         amiga_fatal(m, "WaitIO(0x%06X) on a request with no reply port", io);
         return HLE_RETURNED;
     }
-    return hle_wait(m, 1u << (hle_r8(m, port + 15) & 31), 0, io);
+    return hle_wait(m, 1u << (hle_r8(m, port + MP_SIGBIT) & 31), 0, io);
 }
 
 void hle_wait_io(Machine* m, uint32_t io) { hle_exec_wait_io(m, io); }

@@ -9,6 +9,7 @@
 #include "runtime/amiga.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/exec/exec.h"
+#include "runtime/kickstart/os/lvo.h"
 
 namespace {
 
@@ -20,26 +21,26 @@ bool is_stub(Machine* m, uint32_t base) {
 
 // Version check and open count for a base that answers directly.
 void open_direct(Machine* m, uint32_t base, uint32_t version) {
-    if (hle_r16(m, base + 20) < version) {
+    if (hle_r16(m, base + LIB_VERSION) < version) {
         m->cpu.d[0] = 0;
         return;
     }
-    hle_w16(m, base + 32, hle_r16(m, base + 32) + 1);
+    hle_w16(m, base + LIB_OPENCNT, hle_r16(m, base + LIB_OPENCNT) + 1);
     m->cpu.d[0] = base;
 }
 
 // Calls the library's Open vector; the HLE_FRAME_LIB_OPEN frame resumes in phase 1.
 void call_open(Machine* m, HleFrame* f) {
-    f->w[0] = 1;
-    m->cpu.a[6] = f->w[2];
-    m->cpu.d[0] = f->w[3];
-    hle_call(m, f, f->w[2] - 6);
+    f->open.phase = 1;
+    m->cpu.a[6] = f->open.base;
+    m->cpu.d[0] = f->open.version;
+    hle_call(m, f, f->open.base - LIB_Open);
 }
 
 uint32_t stub_library(Machine* m, const char* name) {
     HleState& h = m->hle;
     for (int i = 0; i < h.stub_count; i++)
-        if (hle_strcmp(m, hle_r32(m, h.stubs[i] + 10), name) == 0) return h.stubs[i];
+        if (hle_strcmp(m, hle_r32(m, h.stubs[i] + LN_NAME), name) == 0) return h.stubs[i];
     if (h.stub_count >= HLE_STUBS) {
         amiga_fatal(m, "OpenLibrary(\"%s\"): all %d stub libraries are in use", name, HLE_STUBS);
         return 0;
@@ -98,8 +99,8 @@ HleResult load_disk_library(Machine* m, const char* name, uint32_t version, uint
     uint32_t seg = seglist * 4;
     uint32_t start = seg + 4, end = seg - 4 + hle_r32(m, seg - 4);
     uint32_t tag = 0;
-    for (uint32_t a = start; a + 26 <= end; a += 2)
-        if (hle_r16(m, a) == 0x4AFC && hle_r32(m, a + 2) == a) {
+    for (uint32_t a = start; a + RT_SIZE <= end; a += 2)
+        if (hle_r16(m, a + RT_MATCHWORD) == 0x4AFC && hle_r32(m, a + RT_MATCHTAG) == a) {
             tag = a;
             break;
         }
@@ -107,11 +108,11 @@ HleResult load_disk_library(Machine* m, const char* name, uint32_t version, uint
         amiga_fatal(m, "OpenLibrary(\"%s\"): LIBS:%s has no ROMTag in its first hunk", name, name);
         return HLE_RETURNED;
     }
-    if (!(hle_r8(m, tag + 10) & 0x80)) {
+    if (!(hle_r8(m, tag + RT_FLAGS) & 0x80)) {
         amiga_fatal(m, "OpenLibrary(\"%s\"): a ROMTag without RTF_AUTOINIT is not implemented", name);
         return HLE_RETURNED;
     }
-    uint32_t init = hle_r32(m, tag + 22);
+    uint32_t init = hle_r32(m, tag + RT_INIT);
     uint32_t data_size = hle_r32(m, init), functions = hle_r32(m, init + 4);
     uint32_t data_init = hle_r32(m, init + 8), routine = hle_r32(m, init + 12);
     bool relative = hle_r16(m, functions) == 0xFFFF;
@@ -133,19 +134,19 @@ HleResult load_disk_library(Machine* m, const char* name, uint32_t version, uint
         hle_w32(m, base - 6 * (i + 1) + 2, target);
     }
     if (data_init && !init_struct(m, data_init, base)) return HLE_RETURNED;
-    hle_w16(m, base + 16, vectors * 6);
-    hle_w16(m, base + 18, data_size);
-    if (!hle_r8(m, base + 8)) hle_w8(m, base + 8, hle_r8(m, tag + 12));
-    if (!hle_r32(m, base + 10)) hle_w32(m, base + 10, hle_r32(m, tag + 14));
-    if (!hle_r16(m, base + 20)) hle_w16(m, base + 20, hle_r8(m, tag + 11));
-    if (!hle_r32(m, base + 24)) hle_w32(m, base + 24, hle_r32(m, tag + 18));
-    amiga_logf(m, "OpenLibrary(\"%s\"): loaded from LIBS:, version %u", name, hle_r16(m, base + 20));
+    hle_w16(m, base + LIB_NEGSIZE, vectors * 6);
+    hle_w16(m, base + LIB_POSSIZE, data_size);
+    if (!hle_r8(m, base + LN_TYPE)) hle_w8(m, base + LN_TYPE, hle_r8(m, tag + RT_TYPE));
+    if (!hle_r32(m, base + LN_NAME)) hle_w32(m, base + LN_NAME, hle_r32(m, tag + RT_NAME));
+    if (!hle_r16(m, base + LIB_VERSION)) hle_w16(m, base + LIB_VERSION, hle_r8(m, tag + RT_VERSION));
+    if (!hle_r32(m, base + LIB_IDSTRING)) hle_w32(m, base + LIB_IDSTRING, hle_r32(m, tag + RT_IDSTRING));
+    amiga_logf(m, "OpenLibrary(\"%s\"): loaded from LIBS:, version %u", name, hle_r16(m, base + LIB_VERSION));
     HleFrame f{};
     f.kind = HLE_FRAME_LIB_OPEN;
-    f.w[0] = 0;
-    f.w[2] = base;
-    f.w[3] = version;
-    f.w[4] = m->cpu.a[6];
+    f.open.phase = 0;
+    f.open.base = base;
+    f.open.version = version;
+    f.open.a6 = m->cpu.a[6];
     if (!routine) {
         // As if an init routine had returned the base.
         m->cpu.d[0] = base;
@@ -181,17 +182,17 @@ HleResult hle_exec_open_library(Machine* m, uint32_t name_at, uint32_t version) 
     uint32_t steps = 0;
     for (uint32_t n = hle_r32(m, EXEC_LIBLIST); n && hle_r32(m, n) && hle_walk(m, &steps, EXEC_LIBLIST);
          n = hle_r32(m, n)) {
-        uint32_t at = hle_r32(m, n + 10);
+        uint32_t at = hle_r32(m, n + LN_NAME);
         if (is_stub(m, n) || !at || hle_strcmp(m, at, name) != 0) continue;
-        if (hle_r16(m, n + 20) < version) {
+        if (hle_r16(m, n + LIB_VERSION) < version) {
             m->cpu.d[0] = 0;
             return HLE_RETURNED;
         }
         HleFrame f{};
         f.kind = HLE_FRAME_LIB_OPEN;
-        f.w[2] = n;
-        f.w[3] = version;
-        f.w[4] = m->cpu.a[6];
+        f.open.base = n;
+        f.open.version = version;
+        f.open.a6 = m->cpu.a[6];
         call_open(m, &f);
         return HLE_JUMPED;
     }
@@ -203,27 +204,27 @@ HleResult hle_exec_open_library(Machine* m, uint32_t name_at, uint32_t version) 
     }
     uint32_t base = stub_library(m, name);
     if (!base) return HLE_RETURNED;
-    hle_w16(m, base + 32, hle_r16(m, base + 32) + 1);
+    hle_w16(m, base + LIB_OPENCNT, hle_r16(m, base + LIB_OPENCNT) + 1);
     m->cpu.d[0] = base;
     return HLE_RETURNED;
 }
 
 void hle_exec_lib_continue(Machine* m, HleFrame* f) {
-    if (f->w[0] == 0) {
-        uint32_t base = f->w[2];
+    if (f->open.phase == 0) {
+        uint32_t base = f->open.base;
         if (m->cpu.d[0] == 0) {
             amiga_fatal(m, "OpenLibrary: the init routine of the library at 0x%06X failed", base);
             return;
         }
-        hle_w8(m, base + 8, NT_LIBRARY);
+        hle_w8(m, base + LN_TYPE, NT_LIBRARY);
         hle_enqueue(m, EXEC_LIBLIST, base);
-        if (hle_r16(m, base + 20) >= f->w[3]) {
+        if (hle_r16(m, base + LIB_VERSION) >= f->open.version) {
             call_open(m, f);
             return;
         }
         m->cpu.d[0] = 0;
     }
-    m->cpu.a[6] = f->w[4];
+    m->cpu.a[6] = f->open.a6;
     hle_rts(m);
 }
 
@@ -237,7 +238,7 @@ HleResult hle_exec_set_function(Machine* m) {
         return HLE_RETURNED;
     }
     hle_w32(m, slot + 2, c.d[0]);
-    hle_w8(m, c.a[1] + 14, hle_r8(m, c.a[1] + 14) | 2);
+    hle_w8(m, c.a[1] + LIB_FLAGS, hle_r8(m, c.a[1] + LIB_FLAGS) | 2);  // LIBF_CHANGED
     c.d[0] = old;
     return HLE_RETURNED;
 }

@@ -3,7 +3,6 @@
 // small structure initialisers, colour maps, bitmaps and rasters.
 #include "runtime/amiga.h"
 #include "runtime/chipset/regs.h"
-#include "runtime/interp.h"
 #include "runtime/kickstart/core/hle.h"
 #include "runtime/kickstart/graphics/gfx.h"
 #include "runtime/kickstart/core/libs.h"
@@ -171,7 +170,7 @@ const HleCall gfx_calls[] = {
     HLE_CALL(GFX, WaitTOF, wait_tof),
     HLE_CALL(GFX, SetRGB4, set_rgb4),
     HLE_CALL(GFX, InitView, init_view),
-    HLE_CALL(GFX, VBeamPos, [](Machine* m) { m->cpu.d[0] = uint32_t(sched_line(m, amiga_now(m))); return DONE; }),
+    HLE_CALL(GFX, VBeamPos, [](Machine* m) { m->cpu.d[0] = uint32_t(sched_line(m, sched_now(m))); return DONE; }),
     HLE_CALL(GFX, InitBitMap, [](Machine* m) {
         init_bitmap(m, m->cpu.a[0], m->cpu.d[0], m->cpu.d[1], m->cpu.d[2]);
         return DONE;

@@ -14,6 +14,17 @@ constexpr uint32_t LIB_FLAGS = 14, LIB_NEGSIZE = 16, LIB_POSSIZE = 18, LIB_VERSI
 // Interrupt.
 constexpr uint32_t IS_DATA = 14, IS_CODE = 18, IS_SIZE = 22;
 
+// SignalSemaphore: its wait queue is a MinList.
+constexpr uint32_t SEM_NESTCOUNT = 14, SEM_WAITQUEUE = 16, SEM_OWNER = 40, SEM_QUEUECOUNT = 44, SEM_SIZE = 46;
+
+// MemHeader and MemChunk.
+constexpr uint32_t MH_ATTRIBUTES = 14, MH_FIRST = 16, MH_LOWER = 20, MH_UPPER = 24, MH_FREE = 28, MH_SIZE = 32;
+constexpr uint32_t MC_NEXT = 0, MC_BYTES = 4;
+
+// Resident (a ROMTag).
+constexpr uint32_t RT_MATCHWORD = 0, RT_MATCHTAG = 2, RT_ENDSKIP = 6, RT_FLAGS = 10, RT_VERSION = 11, RT_TYPE = 12,
+                   RT_PRI = 13, RT_NAME = 14, RT_IDSTRING = 18, RT_INIT = 22, RT_SIZE = 26;
+
 // MsgPort, Message.
 constexpr uint32_t MP_FLAGS = 14, MP_SIGBIT = 15, MP_SIGTASK = 16, MP_MSGLIST = 20, MP_SIZE = 34;
 constexpr uint32_t MN_REPLYPORT = 14, MN_LENGTH = 18, MN_SIZE = 20;
@@ -37,11 +48,15 @@ constexpr uint32_t EB_SOFTVER = 34, EB_INTVECTS = 84, EB_THISTASK = 276, EB_IDNE
                    EB_TDNESTCNT = 295, EB_ATTNFLAGS = 296, EB_MEMLIST = 322, EB_RESOURCELIST = 336,
                    EB_DEVICELIST = 350, EB_INTRLIST = 364, EB_LIBLIST = 378, EB_PORTLIST = 392,
                    EB_TASKREADY = 406, EB_TASKWAIT = 420, EB_SOFTINTS = 434, EB_SEMAPHORELIST = 532;
+constexpr uint32_t EB_CHKBASE = 38, EB_SYSSTKUPPER = 54, EB_SYSSTKLOWER = 58, EB_MAXLOCMEM = 62,
+                   EB_MAXEXTMEM = 78, EB_CHKSUM = 82, EB_QUANTUM = 288, EB_TASKSIGALLOC = 316,
+                   EB_TASKTRAPALLOC = 320, EB_VBLANKFREQUENCY = 530, EB_POWERSUPPLYFREQUENCY = 531;
 // One IntVector in EB_INTVECTS: iv_Data, iv_Code, iv_Node.
 constexpr uint32_t IV_DATA = 0, IV_CODE = 4, IV_NODE = 8, IV_SIZE = 12;
 
 // GfxBase.
 constexpr uint32_t GFX_ACTIVIEW = 34;
+constexpr uint32_t GFX_VBSRV = 74;  // the vertical-blank server's Interrupt, embedded
 constexpr uint32_t GFX_COPINIT = 38;
 constexpr uint32_t GFX_LOFLIST = 50;
 constexpr uint32_t GFX_SPRITE_RESERVED = 166;

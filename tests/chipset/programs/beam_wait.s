@@ -1,4 +1,4 @@
-| Waits for the beam in each of the forms the CPU adapter counts at once:
+| Waits for the beam in each of the forms the idle idioms count at once:
 | VPOSR and VHPOSR read as a long through (An), d16(An) and an absolute
 | address, masked with a register or a constant, compared with a register
 | on either side or a constant, looping with BNE or BEQ; one mask keeps

@@ -146,9 +146,9 @@ TEST(Bindings, AnUnchangedTableWritesNothing) {
     std::filesystem::remove(settings_path);
     sdl_bindings_reset();  // the defaults are not in the file yet: written
     ASSERT_TRUE(std::filesystem::exists(settings_path));
-    std::filesystem::remove(settings_path);
+    const auto written = std::filesystem::last_write_time(settings_path);
     sdl_bindings_reset();
-    EXPECT_FALSE(std::filesystem::exists(settings_path));
+    EXPECT_EQ(std::filesystem::last_write_time(settings_path), written);
 }
 
 TEST(Bindings, HeldKeysAndWhereOtherKeysGo) {

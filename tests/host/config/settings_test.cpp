@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <cstring>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -286,16 +289,17 @@ TEST_F(Settings, ChoosingStoresAndSavesAtOnce) {
 
 TEST_F(Settings, ChoosingTheCurrentValueWritesNothing) {
     load("crt=1\n");
-    fs::remove(path);
+    const fs::file_time_type written = fs::last_write_time(path);
     sdl_settings_choose(nullptr, record_hack, 0, SETTING_CRT, 1);
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(fs::last_write_time(path), written);
 
     // An override for this run is undone by the menu, still without a write.
     sdl_setting_override(SETTING_CRT, 0);
     EXPECT_EQ(sdl_setting(SETTING_CRT), 0);
     sdl_settings_choose(nullptr, record_hack, 0, SETTING_CRT, 1);
     EXPECT_EQ(sdl_setting(SETTING_CRT), 1);
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(fs::last_write_time(path), written);
+    EXPECT_EQ(contents(), "crt=1\n");
 }
 
 TEST_F(Settings, ChoicesOutsideTheRowsChangeNothing) {
@@ -359,6 +363,101 @@ TEST(SettingsRows, HostRowsAsTheMenuShowsThem) {
     }
     EXPECT_EQ(std::string(sdl_settings[SETTING_CRT].hint).rfind("Screenshots stay plain."),
               std::strlen(sdl_settings[SETTING_CRT].hint) - 23);
+}
+
+// A copy of the game in a process of its own, driven step by step: each
+// byte sent runs that step and is answered when the step is done.
+struct Copy {
+    pid_t pid = -1;
+    int to = -1, from = -1;
+
+    Copy(const std::string& path, const std::vector<std::function<bool()>>& steps) {
+        int down[2], up[2];
+        if (pipe(down) != 0 || pipe(up) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            // Only its own ends: another copy's pipe held open here would
+            // never show that copy its end.
+            for (int fd = 3; fd < 1024; fd++)
+                if (fd != down[0] && fd != up[1]) close(fd);
+            bool ok = sdl_settings_load(path.c_str()) == 0;
+            unsigned char step;
+            while (read(down[0], &step, 1) == 1 && step < steps.size()) {
+                ok = steps[step]() && ok;
+                if (write(up[1], "k", 1) != 1) break;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        close(down[0]);
+        close(up[1]);
+        to = down[1];
+        from = up[0];
+    }
+    void run(unsigned char step) {
+        char ack;
+        ASSERT_EQ(write(to, &step, 1), 1);
+        ASSERT_EQ(read(from, &ack, 1), 1);
+    }
+    // Ends the process; its exit status (0 when every step succeeded).
+    int finish() {
+        close(to);
+        close(from);
+        int status = -1;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+bool change(const std::string& key, const std::string& value) {
+    return sdl_settings_set(key.c_str(), value.c_str()) != 1 || sdl_settings_save() == 0;
+}
+
+// Two copies share the preference folder and change settings in turn: each
+// change lands in the file as the other copy left it, also where a copy's
+// own view of a key is out of date.
+TEST_F(Settings, TwoCopiesKeepEachOthersChanges) {
+    write("scale=integer\n");
+    Copy a(path, {[] { return change("a", "1"); }, [] { return change("scale", "integer"); },
+                  [] { return change("a", "2"); }});
+    Copy b(path, {[] { return change("b", "1"); }, [] { return change("scale", "float"); },
+                  [] { return change("b", "2"); }});
+    ASSERT_GT(a.pid, 0);
+    ASSERT_GT(b.pid, 0);
+    a.run(0);
+    b.run(0);
+    b.run(1);
+    EXPECT_EQ(contents(), "scale=float\na=1\nb=1\n");
+    a.run(1);  // a read "integer" at start; the file says "float" now
+    a.run(2);
+    b.run(2);
+    EXPECT_EQ(a.finish(), 0);
+    EXPECT_EQ(b.finish(), 0);
+    EXPECT_EQ(contents(), "scale=integer\na=2\nb=2\n");
+}
+
+// Without turns: two copies saving as fast as they can lose no key.
+TEST_F(Settings, TwoCopiesSavingAtOnceLoseNothing) {
+    write("");
+    auto burst = [](const std::string& who) {
+        return [who] {
+            bool ok = true;
+            for (int i = 0; i < 25; i++) ok = change(who + std::to_string(i), "x") && ok;
+            return ok;
+        };
+    };
+    Copy a(path, {burst("a")}), b(path, {burst("b")});
+    ASSERT_GT(a.pid, 0);
+    ASSERT_GT(b.pid, 0);
+    unsigned char go = 0;
+    ASSERT_EQ(::write(a.to, &go, 1), 1);
+    ASSERT_EQ(::write(b.to, &go, 1), 1);
+    char ack;
+    ASSERT_EQ(::read(a.from, &ack, 1), 1);
+    ASSERT_EQ(::read(b.from, &ack, 1), 1);
+    EXPECT_EQ(a.finish(), 0);
+    EXPECT_EQ(b.finish(), 0);
+    ASSERT_EQ(sdl_settings_load(path.c_str()), 0);
+    EXPECT_EQ(settings_count, 50) << contents();
 }
 
 } // namespace

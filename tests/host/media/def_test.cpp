@@ -181,7 +181,7 @@ TEST_F(Writable, ImportRefusals) {
         {"boot.adf", "1 boot.adf: refused, it is Boot disk"},
         {"data.adf", "1 data.adf: refused, it is Data disk"},
         {"big.adf", "1 big.adf: not an 880 KB double-density ADF"},
-        {"none.adf", "1 cannot read $F/none.adf"},
+        {"none.adf", "1 cannot read $F/none.adf: No such file or directory"},
     };
     for (auto [file, line] : cases) {
         lines.clear();

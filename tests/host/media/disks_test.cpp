@@ -10,6 +10,7 @@
 
 #include "fixtures.h"
 #include "host/media/disks.h"
+#include "host/media/vouch.h"
 #include "host/config/settings.h"
 #include "runtime/boot.h"
 #include "test_catalogue.h"
@@ -48,6 +49,7 @@ const std::string& files() {
                                       {"x.adf", fx_disk(D_STRANGER)},
                                       {"d3t.adf", fx_disk(D3_TRACK)}}));
     fx_write(dir + "notes.txt", Bytes(10, 'n'));
+    std::filesystem::create_directory(dir + "folder.adf");
     return dir;
 }
 
@@ -64,6 +66,7 @@ protected:
             std::free(r.image);
             r = DiskRole{};
         }
+        sdl_vouch_clear();
         for (const char* k : {"disk.disk1", "disk.disk2", "disk.disk3"}) sdl_settings_set(k, "");
         lines.clear();
         notices.clear();
@@ -133,7 +136,8 @@ const OfferCase offer_cases[] = {
       {"d2eu.adf", 0, 1, {std::string("0 d2eu.adf: ") + D2 + ", verified dump"}}},
      {"-", "3 Disk 2 (EU) [eu]", "-"}},
     {"failures are reported and fill nothing",
-     {{"missing.adf", 0, 0, {"1 cannot read $Dmissing.adf"}},
+     {{"missing.adf", 0, 0, {"1 cannot read $Dmissing.adf: No such file or directory"}},
+      {"folder.adf", 0, 0, {"1 cannot read $Dfolder.adf: is a folder"}},
       {"notes.txt", 0, 0, {"1 notes.txt: not an ADF, ADZ, GZ or ZIP"}},
       {"stranger.adf", 0, 0, {"1 stranger.adf: not a disk of Quillmere"}}},
      {"-", "-", "-"}},
@@ -175,7 +179,7 @@ TEST_F(DiskSet, RelativePathsJoinTheCurrentFolder) {
     EXPECT_EQ(sdl_disks_offer(std::string(1023, '/').c_str(), 0, report), 0);
     ASSERT_EQ(chdir(was.c_str()), 0);
     EXPECT_EQ(lines, (std::vector<std::string>{"0 d1.adf: Disk 1, verified dump",
-                                               "1 cannot read C:\\games\\d2.adf",
+                                               "1 cannot read C:\\games\\d2.adf: No such file or directory",
                                                "1 " + longest.substr(0, 200) + ": path too long",
                                                "1 " + std::string(200, '/') + ": path too long"}));
 }
@@ -201,7 +205,7 @@ TEST_F(DiskSet, RememberedPathsFillEmptyRolesOnce) {
     sdl_settings_set("disk.disk2", (files() + "stranger.adf").c_str());
     sdl_settings_set("disk.disk3", (files() + "stranger.adf").c_str());
     sdl_disks_offer_remembered(report);
-    EXPECT_EQ(lines, (std::vector<std::string>{"1 cannot read " + files() + "gone.adf",
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 cannot read " + files() + "gone.adf: No such file or directory",
                                                "1 stranger.adf: not a disk of Quillmere"}));
 }
 
@@ -236,7 +240,8 @@ TEST_F(DiskSet, AttachHandsReadOnlyImagesOverOnce) {
     sdl_disks_offer((files() + "d2eu.adf").c_str(), 0, report);
     sdl_disks_attach(m, notice);
     sdl_disks_attach(m, notice);
-    EXPECT_EQ(notices, std::vector<std::string>{"Unknown dump of Disk 1: running anyway; some hacks may stay inactive"});
+    // The game has no hacks, so nothing may stay inactive.
+    EXPECT_EQ(notices, std::vector<std::string>{"Unknown dump of Disk 1: running anyway"});
     for (int r : {0, 1}) {
         EXPECT_EQ(m->roles[r].image, sdl_roles[r].image);
         EXPECT_EQ(m->roles[r].writable, nullptr);

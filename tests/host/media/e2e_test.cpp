@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 #include "fixtures.h"
 
@@ -49,22 +50,83 @@ protected:
     }
 };
 
+// The date in the rows a run offers, which changes from run to run.
+std::string undated(const std::string& text) {
+    return std::regex_replace(text, std::regex("on [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2} from"), "on DATE from");
+}
+
+// What the run says to append to use image (named name) as each disk.
+std::string lines_for(const std::string& dir, const Bytes& image, const std::string& name) {
+    const char* const labels[] = {"Disk 1", "Disk 2 (Saltmarsh, Lantern Reach)", "Disk 3 (Hollow Deep, The Spire)"};
+    std::string text;
+    for (int r = 0; r < 3; r++) {
+        char rows[300];
+        std::snprintf(rows, sizeof rows, "dump %08x disk%d - known chosen by the user on DATE from %s\ntrack disk%d %08x\n",
+                      fx_crc(image), r + 1, name.c_str(), r + 1, fx_track_crc(image));
+        text += "To use " + name + " as " + labels[r] + ", append these lines to " + dir + "pref/dumps.txt:\n" + rows;
+    }
+    return text;
+}
+
 TEST_F(Headless, RefusedImagesEndWithStatus2BeforeTheBoot) {
+    const Bytes stranger = fx_disk(40);
+    ASSERT_NE(fx_track_crc(stranger), fx_track_crc(Bytes(DISK_SIZE, stranger[28160]))) << "its track is not blank";
     const std::pair<std::string, std::string> cases[] = {
         {"bad.adf", "bad.adf: not an 880 KB double-density ADF\n"},
-        {"stranger.adf", "stranger.adf: not a disk of Quillmere\n"},
-        {"disks.zip", "disks.zip:disk1.adf: not a disk of Quillmere\n"},
+        {"stranger.adf", "stranger.adf: not a disk of Quillmere\n" + lines_for(dir, stranger, "stranger.adf")},
+        {"disks.zip", "disks.zip:disk1.adf: not a disk of Quillmere\n" + lines_for(dir, stranger, "disks.zip:disk1.adf")},
         {"notes.txt", "notes.txt: not an ADF, ADZ, GZ or ZIP\n"},
-        {"gone.adf", "cannot read " + dir + "gone.adf\n"},
-        {"bad.adf " + dir + "stranger.adf",
-         "bad.adf: not an 880 KB double-density ADF\nstranger.adf: not a disk of Quillmere\n"},
+        {"gone.adf", "cannot read " + dir + "gone.adf: No such file or directory\n"},
+        {"pref", "cannot read " + dir + "pref: is a folder\n"},
+        {"bad.adf " + dir + "stranger.adf", "bad.adf: not an 880 KB double-density ADF\nstranger.adf: not a disk of Quillmere\n" +
+                                                lines_for(dir, stranger, "stranger.adf")},
     };
     for (const auto& [args, err] : cases) {
         Outcome r = run(dir, args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_EQ(r.err, err) << args;
+        EXPECT_EQ(undated(r.err), err) << args;
         EXPECT_EQ(r.out, "") << args;
     }
+}
+
+// Three disks of a set no catalogue knows: the lines the refusal offers,
+// appended to a dumps.txt that already has rows and comments, make the
+// next run take all three; Disk 1 boots and reads the other two as they
+// are put into DF1.
+TEST_F(Headless, TheOfferedLinesPastedMakeTheNextRunBoot) {
+    const std::string set = std::string(OWNSET) + "/own-disk";
+    const std::string images = set + "1.adf " + set + "2.adf " + set + "3.adf";
+    Outcome r = run(dir, images);
+    ASSERT_EQ(r.status, 2);
+    const char* const labels[] = {"Disk 1", "Disk 2 (Saltmarsh, Lantern Reach)", "Disk 3 (Hollow Deep, The Spire)"};
+    Bytes rows = fx_read(dir + "pref/dumps.txt");
+    std::string pasted = "# my own rows\n" + std::string(rows.begin(), rows.end());
+    for (int i = 0; i < 3; i++) {
+        std::string head = "To use own-disk" + std::to_string(i + 1) + ".adf as " + labels[i] + ", append these lines to " +
+                           dir + "pref/dumps.txt:\n";
+        size_t at = r.err.find(head);
+        ASSERT_NE(at, std::string::npos) << r.err;
+        at += head.size();
+        size_t end = r.err.find('\n', r.err.find('\n', at) + 1) + 1;
+        pasted += r.err.substr(at, end - at);
+    }
+    fx_write(dir + "pref/dumps.txt", Bytes(pasted.begin(), pasted.end()));
+    std::string script = "wait 150\ndisk df1 disk2\nwait 150\ndisk df1 disk3\nwait 150\n";
+    fx_write(dir + "swap.txt", Bytes(script.begin(), script.end()));
+    r = run(dir, "--frames 0 --script swap.txt --dump chip.bin " + images);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("own-disk1.adf: Disk 1, known dump\nown-disk2.adf: Disk 2 (Saltmarsh, Lantern Reach), known "
+                          "dump\nown-disk3.adf: Disk 3 (Hollow Deep, The Spire), known dump\n",
+                          0),
+              0u)
+        << r.out;
+    Bytes chip = fx_read(dir + "chip.bin");
+    ASSERT_EQ(chip.size(), 524288u);
+    std::string progress(chip.begin() + 0x70000, chip.begin() + 0x70030);
+    EXPECT_EQ(progress.substr(0, 8), std::string("ASKR\0\0\0\3", 8)) << "asker read both files";
+    EXPECT_EQ(progress.substr(16, 16), "part two is here");
+    EXPECT_EQ(progress.substr(32, 16), "part three, too.");
+    EXPECT_EQ(fx_read(dir + "pref/dumps.txt"), Bytes(pasted.begin(), pasted.end())) << "a run never writes it";
 }
 
 TEST_F(Headless, AMissingBootDiskIsNamed) {
@@ -106,16 +168,51 @@ TEST(SampleHeadless, ItsDiskPlainOrZippedReachesTheBoot) {
         EXPECT_EQ(r.out.rfind(line, 0), 0u) << args << ": " << r.out;
         EXPECT_EQ(r.err.find("missing"), std::string::npos) << r.err;
     }
-    Outcome r = run(dir, "", SAMPLE_PROGRAM);
+    Outcome r = run(dir, "wrong.adf", SAMPLE_PROGRAM);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "Sample is missing: Disk 1\n");
-    r = run(dir, "wrong.adf", SAMPLE_PROGRAM);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "wrong.adf: not a disk of Sample\n");
+    EXPECT_EQ(r.err.rfind("wrong.adf: not a disk of Lumen Drift\nTo use wrong.adf as Disk 1, append these lines to ", 0), 0u)
+        << r.err;
     r = run(dir, "sample.adf wrong.adf", SAMPLE_PROGRAM);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "sample.adf: Disk 1, verified dump\n");
-    EXPECT_EQ(r.err, "wrong.adf: not a disk of Sample\n");
+    EXPECT_EQ(r.err, "wrong.adf: not a disk of Lumen Drift\n") << "no disk is missing any more: nothing to offer";
+}
+
+// With no image given, the program looks in <pref>disks/, then beside
+// itself, then in the installed data folder; a disk found earlier wins.
+TEST(SampleHeadless, WithoutArgumentsItFindsItsDisk) {
+    std::string dir = std::filesystem::canonical(fx_dir()).string() + "/";
+    Bytes disk = fx_read(SAMPLE_DISK);
+    Outcome r = run(dir, "", SAMPLE_PROGRAM);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("sample-disk1.adf: Disk 1, verified dump\n", 0), 0u) << "the build's own disk: " << r.out;
+
+    // A copy of the program in a folder of its own, as installed.
+    const std::string program = dir + "bin/sample";
+    std::filesystem::create_directories(dir + "bin");
+    std::filesystem::copy_file(SAMPLE_PROGRAM, program);
+    r = run(dir, "", program.c_str());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Lumen Drift is missing: Disk 1\n");
+
+    std::filesystem::create_directories(dir + "share/nuvaris");
+    fx_write(dir + "share/nuvaris/sample-disk1.adf", disk);
+    r = run(dir, "", program.c_str());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("sample-disk1.adf: Disk 1, verified dump\n", 0), 0u) << r.out;
+
+    // The preference folder's disks/ comes first: every image there is
+    // offered as if given, and other files are passed over.
+    std::filesystem::create_directories(dir + "pref/disks");
+    fx_write(dir + "pref/disks/mine.adf", disk);
+    fx_write(dir + "pref/disks/readme.txt", Bytes(5, 'r'));
+    r = run(dir, "", program.c_str());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("mine.adf: Disk 1, verified dump\n", 0), 0u) << r.out;
+    fx_write(dir + "pref/disks/broken.adf", Bytes(7, 0));
+    r = run(dir, "", program.c_str());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "broken.adf: not an 880 KB double-density ADF\n");
 }
 #endif
 

@@ -1,6 +1,7 @@
-// Random and mutated files through expansion and identification: whatever
-// the bytes, the result is entries or a text, and every buffer is freed
-// (this program is built with AddressSanitizer, which checks both).
+// Random and mutated files through expansion and identification, and the
+// filesystem of every image that is a volume walked and read: whatever the
+// bytes, the result is entries or a text, every walk ends, and every buffer
+// is freed (this program is built with AddressSanitizer, which checks both).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +10,9 @@
 
 #include "fixtures.h"
 #include "host/media/image.h"
+#include "runtime/kickstart/dos/ofs.h"
 #include "test_catalogue.h"
+#include "tests/support/damaged_disk.h"
 
 namespace {
 
@@ -27,7 +30,59 @@ std::vector<Bytes> seeds() {
     s.push_back(fx_gzip(sparse_disk(3), {.name = "n.adf", .comment = "c", .extra = 20, .header_crc = true}));
     s.push_back(fx_zip({{"a.adf", sparse_disk(4)}, {"b.adz", fx_gzip(sparse_disk(5))}, {"r.txt", Bytes(40, 'r')}}));
     s.push_back(fx_zip({{"d/x.gz", fx_gzip(sparse_disk(6))}, {"y.adf", Bytes(300, 9)}}));
+#ifdef SAMPLE_DISK
+    // A real volume whose S:Startup-Sequence chain loops (4 GB, one data
+    // block, an extension naming itself): mutants of it keep the walks busy.
+    Bytes looping = looping_chain_disk(fx_read(SAMPLE_DISK));
+    EXPECT_FALSE(looping.empty()) << SAMPLE_DISK;
+    if (!looping.empty()) {
+        s.push_back(looping);
+        s.push_back(fx_gzip(looping));
+    }
+#endif
     return s;
+}
+
+uint32_t be32(const uint8_t* image, uint32_t block, uint32_t offset) {
+    const uint8_t* p = image + size_t(block) * 512 + offset;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Every header reachable from the root (each visited once), and every file
+// read whole and in pieces as a program would; the reads must agree and
+// end within what a disk can hold.
+void walk_volume(const uint8_t* image) {
+    char name[32];
+    if (hle_ofs_volume(image, name) != 0) return;
+    static std::vector<uint8_t> whole(2u << 20), piece(4096);
+    std::vector<bool> seen(OFS_BLOCK_COUNT);
+    std::vector<uint32_t> dirs = {OFS_ROOT_BLOCK};
+    seen[OFS_ROOT_BLOCK] = true;
+    while (!dirs.empty()) {
+        uint32_t dir = dirs.back();
+        dirs.pop_back();
+        for (uint32_t slot = 0; slot < 72; slot++) {
+            for (uint32_t b = be32(image, dir, 24 + 4 * slot); b >= 2 && b < OFS_BLOCK_COUNT && !seen[b];
+                 b = be32(image, b, 496)) {
+                seen[b] = true;
+                OfsEntry e;
+                if (hle_ofs_entry(image, b, &e) != 0) break;
+                if (e.sec_type >= 0) {
+                    dirs.push_back(b);
+                    continue;
+                }
+                uint32_t n = hle_ofs_read(image, b, 0, whole.data(), uint32_t(whole.size()));
+                ASSERT_LE(n, OFS_BLOCK_COUNT * 512u);
+                uint32_t at = 0;
+                while (uint32_t got = hle_ofs_read(image, b, at, piece.data(), uint32_t(piece.size()))) {
+                    ASSERT_LE(at + got, n);
+                    ASSERT_EQ(std::memcmp(piece.data(), whole.data() + at, got), 0);
+                    at += got;
+                }
+                ASSERT_EQ(at, n);
+            }
+        }
+    }
 }
 
 void mutate(Bytes* b, std::mt19937* rng) {
@@ -82,7 +137,9 @@ void run_one(const char* name, const Bytes& file) {
         ImageMatch m;
         sdl_image_identify(e.image, &m);
         ASSERT_TRUE(m.role >= 0 || m.message[0]);
+        walk_volume(e.image);
         std::free(e.image);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 

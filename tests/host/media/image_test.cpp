@@ -14,6 +14,7 @@ namespace {
 
 const std::string NOT_ADF = "not an 880 KB double-density ADF";
 const std::string NOT_GZ = "not a readable gzip stream";
+const std::string TRUNCATED = "a truncated gzip stream";
 
 struct Expect {
     std::string name;
@@ -64,6 +65,20 @@ Bytes gzip_bomb() {
     return b;
 }
 
+// The disk in gzip members of the given sizes (the last takes the rest),
+// concatenated as `cat a.gz b.gz` does.
+Bytes gzip_members(const Bytes& disk, std::vector<size_t> sizes) {
+    Bytes out;
+    size_t at = 0;
+    for (size_t i = 0; i <= sizes.size(); i++) {
+        size_t n = i < sizes.size() ? sizes[i] : disk.size() - at;
+        Bytes m = fx_gzip(Bytes(disk.begin() + long(at), disk.begin() + long(at + n)));
+        out.insert(out.end(), m.begin(), m.end());
+        at += n;
+    }
+    return out;
+}
+
 std::vector<ZipMember> adf_members(int n) {
     std::vector<ZipMember> m;
     for (int i = 0; i < n; i++) m.push_back({"disk" + std::to_string(i) + ".adf", fx_disk(100 + i)});
@@ -99,17 +114,50 @@ std::vector<ExpandCase> expand_cases() {
     c.push_back({"gzip CRC wrong", "d.adz", [] { return fx_gzip(fx_disk(2), {.crc = 1234}); }, 1, "",
                  {bad("d.adz", NOT_GZ)}});
     c.push_back({"gzip corrupt data", "d.adz", corrupt_gzip, 1, "", {bad("d.adz", NOT_GZ)}});
-    // The trailer is always the last 8 bytes: cut inside the data, the
-    // stream ends early; cut anywhere, the size read there is not a disk's.
+    // A file of several members is read as gzip -d reads it.
+    c.push_back({"gzip two members", "d.adz", [] { return gzip_members(fx_disk(2), {400000}); }, 1, "",
+                 {ok("d.adz", 2)}});
+    c.push_back({"gzip three members, one empty", "d.gz", [] { return gzip_members(fx_disk(2), {0, 512}); }, 1, "",
+                 {ok("d.gz", 2)}});
+    c.push_back({"gzip two disks", "d.adz",
+                 [] {
+                     Bytes b = fx_gzip(fx_disk(2)), second = fx_gzip(fx_disk(3));
+                     b.insert(b.end(), second.begin(), second.end());
+                     return b;
+                 },
+                 1, "", {bad("d.adz", NOT_ADF)}});
+    c.push_back({"gzip two members that make a half disk", "d.adz",
+                 [] { return gzip_members(with_size(fx_disk(2), DISK_SIZE / 2), {1000}); }, 1, "",
+                 {bad("d.adz", NOT_ADF)}});
+    c.push_back({"gzip member and rubbish", "d.adz",
+                 [] {
+                     Bytes b = fx_gzip(fx_disk(2));
+                     return with_size(b, b.size() + 100);
+                 },
+                 1, "", {bad("d.adz", NOT_GZ)}});
+    // Cut anywhere after the header, the stream is truncated.
+    c.push_back({"gzip truncated", "d.adz", [] { return with_size(fx_gzip(fx_disk(2)), 2000); }, 1, "",
+                 {bad("d.adz", TRUNCATED)}});
+    c.push_back({"gzip without its trailer's last byte", "d.adz",
+                 [] {
+                     Bytes b = fx_gzip(fx_disk(2));
+                     return with_size(b, b.size() - 1);
+                 },
+                 1, "", {bad("d.adz", TRUNCATED)}});
+    c.push_back({"gzip second member truncated", "d.adz",
+                 [] {
+                     Bytes b = gzip_members(fx_disk(2), {400000});
+                     return with_size(b, b.size() - 3000);
+                 },
+                 1, "", {bad("d.adz", TRUNCATED)}});
+    // Data cut out before the trailer: the data ends first.
     c.push_back({"gzip data cut out", "d.adz",
                  [] {
                      Bytes b = fx_gzip(fx_disk(2));
                      b.erase(b.begin() + 2000, b.end() - 8);
                      return b;
                  },
-                 1, "", {bad("d.adz", NOT_GZ)}});
-    c.push_back({"gzip truncated", "d.adz", [] { return with_size(fx_gzip(fx_disk(2)), 2000); }, 1, "",
-                 {bad("d.adz", NOT_ADF)}});
+                 1, "", {bad("d.adz", TRUNCATED)}});
     c.push_back({"gzip name into trailer", "d.adz", name_into_trailer, 1, "", {bad("d.adz", NOT_GZ)}});
     c.push_back({"gzip FEXTRA past the trailer", "d.adz",
                  [] {

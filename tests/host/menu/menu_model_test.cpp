@@ -210,33 +210,38 @@ TEST(MenuDesktop, InstallAndRemove) {
     unsetenv("XDG_DATA_HOME");
 }
 
-// The state files of the preference folder, newest first, each with the
-// frame it was taken at; other files are left out.
+// The state files of the preference folder (the quick save) and of its
+// states folder (Save to…), newest first, each with the frame it was taken
+// at; other files are left out.
 TEST_F(MenuModel, StateFilesNewestFirst) {
     std::string dir = scratch_dir("states");
     fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::create_directories(dir + "/states");
     std::snprintf(sdl_pref, sizeof sdl_pref, "%s/", dir.c_str());
     static uint8_t buffer[STATE_BUFFER_SIZE];
-    auto save = [&](const char* name, uint32_t frame, int age) {
+    auto save = [&](const std::string& name, uint32_t frame, int age) {
         machine.frame_count = frame;
         size_t n = state_save(&machine, buffer);
         std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<char*>(buffer), std::streamsize(n));
         fs::last_write_time(dir + "/" + name, fs::file_time_type::clock::now() - std::chrono::hours(age));
     };
-    save("old.sav", 120, 48);
+    save("states/old.sav", 120, 48);
     save("state.sav", 4321, 1);
+    save("states/boss.sav", 777, 5);
     std::ofstream(dir + "/broken.sav") << "not a state";
     std::ofstream(dir + "/notes.txt") << "x";
+    std::ofstream(dir + "/states/notes.txt") << "x";
     menu_states_refresh(menu);
-    ASSERT_EQ(menu->states.size(), 3u);
+    ASSERT_EQ(menu->states.size(), 4u);
     EXPECT_EQ(menu->states[0].name, "broken.sav");
     EXPECT_EQ(menu->states[0].frame, 0u);
     EXPECT_EQ(menu->states[1].name, "state.sav");
     EXPECT_EQ(menu->states[1].frame, 4321u);
-    EXPECT_EQ(menu->states[2].name, "old.sav");
-    EXPECT_EQ(menu->states[2].frame, 120u);
-    EXPECT_EQ(menu->states[2].path, dir + "/old.sav");
-    EXPECT_EQ(menu->states[2].date.size(), 16u); // YYYY-MM-DD HH:MM
+    EXPECT_EQ(menu->states[2].name, "boss.sav");
+    EXPECT_EQ(menu->states[2].frame, 777u);
+    EXPECT_EQ(menu->states[3].name, "old.sav");
+    EXPECT_EQ(menu->states[3].frame, 120u);
+    EXPECT_EQ(menu->states[3].path, dir + "/states/old.sav");
+    EXPECT_EQ(menu->states[3].date.size(), 16u); // YYYY-MM-DD HH:MM
     sdl_pref[0] = 0;
 }

@@ -196,22 +196,26 @@ TEST_F(MenuWindow, StateButtonsPostActions) {
     EXPECT_TRUE(quit);
 }
 
-// Save to…: a name typed into the browser, Enter, and the state is posted
-// under that name with ".sav" added, in the folder shown; the folder is
-// remembered. Choosing an existing state asks again before replacing it.
+// Save to…: the browser opens in the preference folder's states folder
+// whatever folder disks were last opened from (and leaves that one
+// remembered); a name typed, Enter, and the state is posted under that name
+// with ".sav" added. Choosing an existing state asks again before replacing
+// it. Load from… opens there too.
 TEST_F(MenuWindow, SaveToTypedName) {
     std::string states = dir + "/states";
     fs::create_directories(states);
     std::ofstream(states + "/old.sav") << "x";
     ASSERT_EQ(sdl_settings_set("menu_folder", dir.c_str()), 1);
+    ASSERT_EQ(sdl_settings_save(), 0);
     sdl_menu_refresh(1);
     sdl_menu_show(1);
     frame();
     click("disks");
     click("Save to…");
     ASSERT_EQ(menu->browser.mode, BROWSE_SAVE_STATE);
+    EXPECT_EQ(menu->browser.folder, states);
     frame();
-    screen_text("states/before boss");
+    screen_text("before boss");
     frame();
     screen_key(SDL_SCANCODE_RETURN);
     frame();
@@ -220,7 +224,7 @@ TEST_F(MenuWindow, SaveToTypedName) {
     EXPECT_EQ(actions[0].code, MENU_SAVE_STATE);
     EXPECT_EQ(actions[0].path, states + "/before boss.sav");
     EXPECT_EQ(menu->browser.mode, BROWSE_NONE);
-    EXPECT_NE(read_file(dir + "/settings.ini").find("menu_folder=" + states + "\n"), std::string::npos);
+    EXPECT_NE(read_file(dir + "/settings.ini").find("menu_folder=" + dir + "\n"), std::string::npos);
 
     click("Save to…");
     frame();
@@ -234,6 +238,10 @@ TEST_F(MenuWindow, SaveToTypedName) {
     click("go");
     ASSERT_EQ(actions.size(), 2u);
     EXPECT_EQ(actions[1].path, states + "/old.sav");
+
+    click("Load from…");
+    ASSERT_EQ(menu->browser.mode, BROWSE_LOAD_STATE);
+    EXPECT_EQ(menu->browser.folder, states);
 }
 
 // Open Disk…: folders first, then only disk images; clicking two files and
@@ -302,9 +310,9 @@ TEST_F(MenuWindow, SettingsWrittenWhenChosen) {
     click("fullscreen/1");
     EXPECT_EQ(sdl_setting(SETTING_FULLSCREEN), 1);
     EXPECT_NE(read_file(dir + "/settings.ini").find("fullscreen=1\n"), std::string::npos);
-    fs::remove(dir + "/settings.ini");
+    const fs::file_time_type written = fs::last_write_time(dir + "/settings.ini");
     click("fullscreen/1");
-    EXPECT_FALSE(fs::exists(dir + "/settings.ini"));
+    EXPECT_EQ(fs::last_write_time(dir + "/settings.ini"), written);
     click("stereo/0");
     EXPECT_NE(read_file(dir + "/settings.ini").find("stereo=original\n"), std::string::npos);
     click("stereo/1");

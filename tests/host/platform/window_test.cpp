@@ -482,7 +482,7 @@ TEST(Window, BadDropsAreReportedAndTheGameRunsOn) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0);
     EXPECT_GT(frames, 0u);
-    EXPECT_NE(err.find(h.pref + ": not a regular file"), std::string::npos) << err;  // the folder
+    EXPECT_NE(err.find("cannot read " + h.pref + ": is a folder"), std::string::npos) << err;
     EXPECT_NE(err.find("broken.adz"), std::string::npos) << err;
     EXPECT_NE(err.find("other.sav"), std::string::npos) << err;
 }

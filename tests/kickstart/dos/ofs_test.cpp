@@ -8,6 +8,7 @@
 
 #include "runtime/kickstart/dos/ofs.h"
 #include "tests/kickstart/dos/ofs_fixture.h"
+#include "tests/support/damaged_disk.h"
 
 namespace {
 
@@ -224,6 +225,35 @@ TEST(OfsDamage, ExtensionLoopEndsAtTheHighSeqCheck) {
     std::vector<uint8_t> buf(200000);
     uint32_t n = hle_ofs_read(image.data(), big, 0, buf.data(), 200000);
     EXPECT_LE(n, 100000u);
+}
+
+// A file whose tables all name one data block and whose extension names
+// itself, with a size of 4 GB: read whole, a byte at a time (the boot
+// script's reader) or in small pieces (a program's Read), it ends at the
+// most data blocks a disk can hold, never after gigabytes or in a loop.
+TEST_P(OfsBoth, LoopingChainEndsWithinTheDisksBlocks) {
+    std::vector<uint8_t> looping = looping_chain_disk(image);
+    ASSERT_FALSE(looping.empty());
+    const uint32_t header = path_block(looping, {"S", "Startup-Sequence"});
+    const uint32_t per = GetParam() ? 512 : 488, most = OFS_BLOCK_COUNT * per;
+    std::vector<uint8_t> whole = read_all(looping, header, 0, 4u << 20);
+    EXPECT_EQ(whole.size(), most);
+    EXPECT_EQ(read_all(looping, header, most, 1).size(), 0u);
+    EXPECT_EQ(read_all(looping, header, most - 1, 100).size(), 1u);
+    // A byte at a time: the reads end (short) within the disk's blocks.
+    uint8_t byte;
+    uint32_t position = 0;
+    while (position <= most && hle_ofs_read(looping.data(), header, position, &byte, 1) == 1) position++;
+    EXPECT_EQ(position, most);
+    // Pieces of 100 bytes, as a program reads: the same bytes, the same end.
+    std::vector<uint8_t> pieces;
+    for (uint32_t at = 0; at <= most;) {
+        std::vector<uint8_t> got = read_all(looping, header, at, 100);
+        if (got.empty()) break;
+        pieces.insert(pieces.end(), got.begin(), got.end());
+        at += uint32_t(got.size());
+    }
+    EXPECT_EQ(pieces, whole);
 }
 
 TEST(OfsDamage, LookupSurvivesLoopsAndBadChains) {

@@ -87,6 +87,52 @@ TEST_F(Exec, AllocatorFollowsTheMemoryHeaders) {
     EXPECT_STREQ(m->fatal_msg, "FreeMem(0x900000, 8) outside every MemHeader");
 }
 
+// MEMF_CLEAR zeroes the whole block as the allocator rounds it, even where
+// the memory held something before.
+TEST_F(Exec, AllocMemClearZeroesTheRoundedBlockOfDirtyMemory) {
+    uint32_t total = avail(0);
+    for (uint32_t size : {1u, 100u, 4099u}) {
+        SCOPED_TRACE(size);
+        uint32_t rounded = (size + 7) & ~7u;
+        uint32_t block = alloc(size, MEMF_CHIP);
+        ASSERT_NE(block, 0u);
+        for (uint32_t i = 0; i < rounded; i++) hle_w8(m, block + i, 0xA5);
+        free_mem(block, size);
+        ASSERT_EQ(alloc(size, MEMF_CHIP | MEMF_CLEAR), block) << "the same block again";
+        uint32_t dirty = 0;
+        for (uint32_t i = 0; i < rounded; i++) dirty += hle_r8(m, block + i) != 0;
+        EXPECT_EQ(dirty, 0u) << "of " << rounded << " bytes";
+        free_mem(block, size);
+        EXPECT_EQ(avail(0), total) << "the chunk after the block is intact";
+    }
+    EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
+}
+
+// Enqueue sorts by signed priority, highest first, and puts a node after
+// every node of its own priority.
+TEST_F(Exec, EnqueueKeepsEqualPrioritiesInArrivalOrder) {
+    const uint32_t list = 0x3000, nodes = 0x3100;
+    hle_new_list(m, list, 0);
+    const int8_t pri[] = {0, 5, 0, -3, 5, 0, -128, 127, -3};
+    for (uint32_t i = 0; i < sizeof pri; i++) {
+        uint32_t node = nodes + 16 * i;
+        hle_w8(m, node + 9, uint8_t(pri[i]));
+        c.a[0] = list;
+        c.a[1] = node;
+        exec(270);
+    }
+    const uint32_t want[] = {7, 1, 4, 0, 2, 5, 3, 8, 6};
+    uint32_t node = hle_r32(m, list), prev = list;
+    for (uint32_t index : want) {
+        ASSERT_EQ(node, nodes + 16 * index) << "expected node " << index;
+        EXPECT_EQ(hle_r32(m, node + 4), prev) << "ln_Pred of node " << index;
+        prev = node;
+        node = hle_r32(m, node);
+    }
+    EXPECT_EQ(node, list + 4) << "the tail follows the last node";
+    EXPECT_EQ(hle_r32(m, list + 8), prev) << "lh_TailPred";
+}
+
 TEST_F(Exec, SignalsAndWait) {
     c.d[0] = 0;
     exec(318);
@@ -248,7 +294,7 @@ TEST_F(Exec, CallsAreCountedBelowTheLimit) {
 
 TEST_F(Exec, ContinuationStackHoldsEightFrames) {
     HleFrame f{};
-    f.kind = 0;
+    f.kind = HLE_FRAME_INTERRUPT;
     for (int i = 0; i < 8; i++) hle_call(m, &f, 0x2000);
     EXPECT_EQ(m->fatal, 0);
     hle_call(m, &f, 0x2000);
@@ -257,6 +303,56 @@ TEST_F(Exec, ContinuationStackHoldsEightFrames) {
     m->cpu.pc = HLE_CONTINUE;
     hle_dispatch(m);
     EXPECT_STREQ(m->fatal_msg, "HLE continuation reached with nothing to continue");
+}
+
+// One row per internal entry: no two share an offset or a name, each lies in
+// the internal page past the exception vectors, and the constants, the
+// names and the dispatch all find it.
+TEST_F(Exec, InternalEntriesAreOneRowEach) {
+    int count = 0;
+    const HleEntry* rows = hle_internal_entries(&count);
+    ASSERT_GE(count, 13);
+    for (int i = 0; i < count; i++) {
+        const HleEntry& e = rows[i];
+        EXPECT_GE(e.offset, HLE_ENTRIES_START) << e.name;
+        EXPECT_LT(e.offset, 0x1000u) << e.name;
+        EXPECT_EQ(e.offset % 4, 0u) << e.name;
+        EXPECT_EQ(hle_internal_entry(e.offset), &e) << e.name;
+        EXPECT_STREQ(hle_call_name(HLE_LIB_INTERNAL, e.offset), e.name);
+        for (int j = 0; j < i; j++) {
+            EXPECT_NE(e.offset, rows[j].offset) << e.name << " and " << rows[j].name;
+            EXPECT_STRNE(e.name, rows[j].name);
+        }
+    }
+    EXPECT_STREQ(hle_call_name(HLE_LIB_INTERNAL, HLE_WAITTOF - HLE_INTERNAL), "WAITTOF");
+    EXPECT_STREQ(hle_call_name(HLE_LIB_INTERNAL, HLE_AUDIO_INT - HLE_INTERNAL), "AUDIO_INT");
+    EXPECT_EQ(hle_internal_entry(0x4F0), nullptr);
+}
+
+Machine* hooked;
+void test_hook(Machine* m) { hooked = m; }
+
+TEST_F(Exec, InternalEntriesDispatchToTheirHandlers) {
+    // WaitTOF's entry blocks until its frame, then returns as RTS does.
+    m->hle.waittof_frame = m->frame_count + 1;
+    hle_push32(m, 0x2000);
+    c.pc = HLE_WAITTOF;
+    EXPECT_EQ(hle_dispatch(m), 1);
+    EXPECT_EQ(c.pc, HLE_WAITTOF);
+    m->frame_count++;
+    EXPECT_EQ(hle_dispatch(m), 0);
+    EXPECT_EQ(c.pc, 0x2000u);
+    // The boot block's return runs the hook the boot registered.
+    hooked = nullptr;
+    hle_set_boot_hook(test_hook);
+    c.pc = HLE_BOOT_RETURN;
+    EXPECT_EQ(hle_dispatch(m), 0);
+    EXPECT_EQ(hooked, m);
+    EXPECT_EQ(m->fatal, 0);
+    // A marker is never jumped to.
+    c.pc = HLE_SERVER_MARK;
+    hle_dispatch(m);
+    EXPECT_STREQ(m->fatal_msg, "jump to internal HLE entry 0x404 (SERVER_MARK)");
 }
 
 }  // namespace

@@ -146,6 +146,25 @@ std::vector<std::vector<int>> DrawMachine::region_rects() {
     return out;
 }
 
+void DrawMachine::install_clip_region(uint32_t region) {
+    c.a[0] = DRAW_LAYER;
+    c.a[1] = region;
+    call_vector(m, 6, 174);
+}
+
+void DrawMachine::blit_inverse(int x, int y, int width, int height) {
+    c.a[0] = DRAW_BM;
+    c.a[1] = DRAW_RP;
+    c.d[0] = 0;
+    c.d[1] = 0;
+    c.d[2] = uint32_t(x);
+    c.d[3] = uint32_t(y);
+    c.d[4] = uint32_t(width);
+    c.d[5] = uint32_t(height);
+    c.d[6] = 0x30;
+    gfx(606);
+}
+
 uint32_t DrawMachine::bitmap_pen(int x, int y) const {
     uint32_t p = 0;
     for (uint32_t i = 0; i < DRAW_DEPTH; i++) {

@@ -60,6 +60,12 @@ struct DrawMachine : LibraryMachine {
     // Region calls on DRAW_REGION with the rectangle in DRAW_RECT.
     void region_op(uint32_t offset, int x0, int y0, int x1, int y1);
     std::vector<std::vector<int>> region_rects();
+    // layers' InstallClipRegion on DRAW_LAYER.
+    void install_clip_region(uint32_t region);
+    // BltBitMapRastPort of a cleared stretch of the bitmap (its top left
+    // corner) with the minterm NOT B: every point of width x height at
+    // (x, y) becomes pen 31, as far as the clipping lets it.
+    void blit_inverse(int x, int y, int width, int height);
     // The pens of the bitmap at DRAW_BM, read from the planes.
     Picture picture() const;
     uint32_t bitmap_pen(int x, int y) const;

@@ -168,6 +168,126 @@ TEST_F(Draw, RegionOperationsKeepTheirRectangleOrder) {
     c.d[1] = 0;
     call_vector(m, 0, 216);
     EXPECT_EQ(c.d[0], free_before);
+
+    // ClearRegion empties the region but keeps it: no rectangles, bounds
+    // zero, every RegionRectangle given back; of NULL it does nothing.
+    region_op(510, 0, 0, 10, 10);
+    region_op(510, 20, 20, 30, 35);
+    ASSERT_EQ(region_rects().size(), 3u);
+    c.a[0] = DRAW_REGION;
+    gfx(528);
+    EXPECT_EQ(region_rects(), (R{{0, 0, 0, 0}}));
+    EXPECT_EQ(hle_r32(m, DRAW_REGION + 8), 0u);
+    c.a[0] = 0;
+    gfx(528);
+    c.d[1] = 0;
+    call_vector(m, 0, 216);
+    EXPECT_EQ(c.d[0], free_before);
+    EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
+}
+
+// Clearing a rectangle out of the middle of a larger one takes its whole
+// width, its last column included, out of the region and out of what a
+// layer clipped by that region may draw.
+TEST_F(Draw, ClearRectRegionInsideARectangleRemovesItsLastColumnToo) {
+    using R = std::vector<std::vector<int>>;
+    for (uint32_t i = 0; i < 12; i++) hle_w8(m, DRAW_REGION + i, 0);
+    region_op(510, 0, 0, 29, 9);
+    region_op(522, 10, 0, 19, 9);
+    EXPECT_EQ(c.d[0], 1u);
+    EXPECT_EQ(region_rects(), (R{{0, 0, 29, 9}, {0, 0, 9, 9}, {20, 0, 29, 9}}));
+    layer(100, 50, 149, 79);
+    install_clip_region(DRAW_REGION);
+    pen(6);
+    EXPECT_EQ(write_pixel(19, 5), 0xFFFFFFFFu) << "the cleared rectangle's last column";
+    EXPECT_EQ(write_pixel(10, 5), 0xFFFFFFFFu) << "its first";
+    EXPECT_EQ(write_pixel(20, 5), 0u) << "the column beside it";
+    EXPECT_EQ(write_pixel(9, 5), 0u);
+    rect_fill(0, 0, 29, 9);
+    ASSERT_EQ(m->fatal, 0) << m->fatal_msg;
+    Picture want;
+    for (int y = 50; y <= 59; y++)
+        for (int x = 100; x <= 129; x++) want.at(x, y) = x < 110 || x > 119 ? 6 : 0;
+    EXPECT_EQ(picture(), want) << picture_diff(picture(), want);
+}
+
+// Every drawing call reaches the last row and column of the bitmap and of a
+// layer's clip rectangle, and nothing past them. Expected points are
+// bitmap rectangles of one pen.
+TEST_F(Draw, DrawingReachesTheLastRowAndColumnAndStopsThere) {
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    struct Case {
+        const char* name;
+        bool in_layer;  // layer (100,50)-(149,79): its last point is (49,29)
+        std::function<void(Draw&)> draw;
+        uint8_t pen;
+        std::vector<Box> want;
+    };
+    const TestFont block = {2, 8, 0, 'A', 'A', false, {{"########", "########"}, {"........", "........"}}, {}, {}};
+    const Case cases[] = {
+        {"RectFill to the bitmap's corner", false, [](Draw& t) { t.rect_fill(300, 250, 319, 255); }, 5,
+         {{300, 250, 319, 255}}},
+        {"RectFill past the bitmap's corner", false, [](Draw& t) { t.rect_fill(310, 240, 400, 300); }, 5,
+         {{310, 240, 319, 255}}},
+        {"RectFill of the last column alone", false, [](Draw& t) { t.rect_fill(319, 0, 319, 255); }, 5,
+         {{319, 0, 319, 255}}},
+        {"Draw down the last column", false, [](Draw& t) { t.move(319, 0); t.draw(319, 300); }, 5,
+         {{319, 0, 319, 255}}},
+        {"Draw along the last row", false, [](Draw& t) { t.move(0, 255); t.draw(330, 255); }, 5,
+         {{0, 255, 319, 255}}},
+        {"WritePixel at the corner and past it", false,
+         [](Draw& t) { EXPECT_EQ(t.write_pixel(319, 255), 0u); EXPECT_EQ(t.write_pixel(320, 255), 0xFFFFFFFFu);
+             EXPECT_EQ(t.write_pixel(319, 256), 0xFFFFFFFFu); }, 5, {{319, 255, 319, 255}}},
+        {"Text running off the corner", false,
+         [&block](Draw& t) { t.set_font(block); t.move(316, 254); t.text("A"); }, 5, {{316, 254, 319, 255}}},
+        {"BltBitMapRastPort past the corner", false, [](Draw& t) { t.blit_inverse(310, 250, 20, 10); }, 31,
+         {{310, 250, 319, 255}}},
+        {"RectFill to the layer's corner", true, [](Draw& t) { t.rect_fill(40, 20, 49, 29); }, 5,
+         {{140, 70, 149, 79}}},
+        {"RectFill past the layer's corner", true, [](Draw& t) { t.rect_fill(40, 20, 60, 40); }, 5,
+         {{140, 70, 149, 79}}},
+        {"Draw down the layer's last column", true, [](Draw& t) { t.move(49, -5); t.draw(49, 40); }, 5,
+         {{149, 50, 149, 79}}},
+        {"Draw along the layer's last row", true, [](Draw& t) { t.move(-5, 29); t.draw(70, 29); }, 5,
+         {{100, 79, 149, 79}}},
+        {"WritePixel at the layer's corner and past it", true,
+         [](Draw& t) { EXPECT_EQ(t.write_pixel(49, 29), 0u); EXPECT_EQ(t.write_pixel(50, 29), 0xFFFFFFFFu);
+             EXPECT_EQ(t.write_pixel(49, 30), 0xFFFFFFFFu); }, 5, {{149, 79, 149, 79}}},
+        {"Text running off the layer's corner", true,
+         [&block](Draw& t) { t.set_font(block); t.move(46, 28); t.text("A"); }, 5, {{146, 78, 149, 79}}},
+        {"BltBitMapRastPort past the layer's corner", true, [](Draw& t) { t.blit_inverse(45, 25, 20, 10); }, 31,
+         {{145, 75, 149, 79}}},
+        {"RectFill through a clip region ending at the layer's corner", true,
+         [](Draw& t) {
+             for (uint32_t i = 0; i < 12; i++) hle_w8(t.m, DRAW_REGION + i, 0);
+             t.region_op(510, 30, 10, 49, 29);
+             t.install_clip_region(DRAW_REGION);
+             t.rect_fill(40, 20, 60, 40);
+         }, 5, {{140, 70, 149, 79}}},
+        {"RectFill through a clip region reaching past the layer", true,
+         [](Draw& t) {
+             for (uint32_t i = 0; i < 12; i++) hle_w8(t.m, DRAW_REGION + i, 0);
+             t.region_op(510, 30, 10, 99, 99);
+             t.install_clip_region(DRAW_REGION);
+             t.rect_fill(40, 20, 60, 40);
+         }, 5, {{140, 70, 149, 79}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        reset_rastport();
+        if (k.in_layer) layer(100, 50, 149, 79);
+        pen(5);
+        mode(0);
+        k.draw(*this);
+        ASSERT_EQ(m->fatal, 0) << m->fatal_msg;
+        Picture want;
+        for (const Box& b : k.want)
+            for (int y = b.y0; y <= b.y1; y++)
+                for (int x = b.x0; x <= b.x1; x++) want.at(x, y) = k.pen;
+        EXPECT_EQ(picture(), want) << picture_diff(picture(), want);
+    }
 }
 
 TEST_F(Draw, UserCopperInstructionsGoWhereMakeVPortReadsThem) {

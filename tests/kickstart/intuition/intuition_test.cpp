@@ -306,6 +306,96 @@ TEST_F(Intuition, RememberKeysFreeTheirBlocksOrOnlyTheirNodes) {
     EXPECT_EQ(m->fatal, 0) << m->fatal_msg;
 }
 
+// The first bitplane pointer a ViewPort's own copper list loads.
+uint32_t first_plane(Machine* m, uint32_t vp) {
+    uint32_t list = hle_r32(m, hle_r32(m, vp + 8) + 20), hi = 0, lo = 0;
+    for (uint32_t i = 0; i < 200; i++) {
+        uint32_t ins = hle_r32(m, list + 4 * i);
+        if (ins >> 16 == 0x0E0) hi = ins & 0xFFFF;
+        if (ins >> 16 == 0x0E2) lo = ins & 0xFFFF;
+    }
+    return hi << 16 | lo;
+}
+
+// The small calls, each on a 320 x 200 screen S at the top with its
+// ViewPort VP: what they answer and what they change.
+TEST(IntuitionCalls, SmallCallsAnswerAndChangeWhatTheyShould) {
+    struct Case {
+        const char* name;
+        std::function<void(Int&, uint32_t s)> setup;
+        uint32_t offset;
+        std::function<void(Int&, uint32_t s)> check;
+    };
+    const Case cases[] = {
+        {"CloseWorkBench while the boot CLI runs", [](Int& t, uint32_t) { t.m->hle.dos.workbench = 1; }, 78,
+         [](Int& t, uint32_t) {
+             EXPECT_EQ(t.c.d[0], 0u);
+             EXPECT_EQ(t.m->hle.dos.workbench, 1);
+         }},
+        {"CloseWorkBench once the boot CLI has ended",
+         [](Int& t, uint32_t) { t.m->hle.dos.workbench = t.m->hle.dos.cli_ended = 1; }, 78,
+         [](Int& t, uint32_t) {
+             EXPECT_EQ(t.c.d[0], 1u);
+             EXPECT_EQ(t.m->hle.dos.workbench, 0);
+             EXPECT_EQ(t.call(78), 0u) << "a second time: already closed";
+         }},
+        {"CloseWorkBench with no Workbench open", [](Int& t, uint32_t) { t.m->hle.dos.cli_ended = 1; }, 78,
+         [](Int& t, uint32_t) { EXPECT_EQ(t.c.d[0], 0u); }},
+        {"CurrentTime: dos's clock as seconds and micros",
+         [](Int& t, uint32_t) {
+             t.m->hle.dos.clock_base = 123 * 50 + 7;
+             t.m->hle.dos.clock_frame = t.m->frame_count;
+             t.c.a[0] = 0x71000;
+             t.c.a[1] = 0x71004;
+         },
+         84,
+         [](Int& t, uint32_t) {
+             EXPECT_EQ(hle_r32(t.m, 0x71000), 123u);
+             EXPECT_EQ(hle_r32(t.m, 0x71004), 140000u);
+         }},
+        {"ShowTitle off clears SHOWTITLE alone", [](Int& t, uint32_t s) { t.c.a[0] = s; t.c.d[0] = 0; }, 282,
+         [](Int& t, uint32_t s) { EXPECT_EQ(hle_r16(t.m, s + 20), 0x0Fu); }},
+        {"ShowTitle on sets it again",
+         [](Int& t, uint32_t s) {
+             hle_w16(t.m, s + 20, 0x0F);
+             t.c.a[0] = s;
+             t.c.d[0] = 1;
+         },
+         282, [](Int& t, uint32_t s) { EXPECT_EQ(hle_r16(t.m, s + 20), 0x1Fu); }},
+        {"MakeScreen rebuilds the screen's copper list from its RasInfo",
+         [](Int& t, uint32_t s) {
+             hle_w16(t.m, hle_r32(t.m, s + 44 + 36) + 10, 10);  // RyOffset: ten rows down
+             t.c.a[0] = s;
+         },
+         378,
+         [](Int& t, uint32_t s) { EXPECT_EQ(first_plane(t.m, s + 44), hle_r32(t.m, s + 184 + 8) + 10 * 40); }},
+        {"RemakeDisplay moves the ViewPort to the screen's TopEdge",
+         [](Int& t, uint32_t s) { hle_w16(t.m, s + 10, 40); }, 384,
+         [](Int& t, uint32_t s) {
+             EXPECT_EQ(hle_r16(t.m, s + 44 + 30), 40u);
+             EXPECT_EQ(hle_r32(t.m, hle_r32(t.m, hle_r32(t.m, s + 44 + 8) + 20)), 0x5201FFFEu) << "WAIT for line 82";
+         }},
+        {"RethinkDisplay likewise", [](Int& t, uint32_t s) { hle_w16(t.m, s + 10, 60); }, 390,
+         [](Int& t, uint32_t s) {
+             EXPECT_EQ(hle_r16(t.m, s + 44 + 30), 60u);
+             EXPECT_EQ(hle_r32(t.m, hle_r32(t.m, hle_r32(t.m, s + 44 + 8) + 20)), 0x6601FFFEu) << "WAIT for line 102";
+         }},
+        {"LockIBase answers 0", [](Int& t, uint32_t) { t.c.d[0] = 0x1234; }, 414,
+         [](Int& t, uint32_t) { EXPECT_EQ(t.c.d[0], 0u); }},
+        {"UnlockIBase does nothing", [](Int& t, uint32_t) { t.c.a[0] = 0; }, 420, [](Int&, uint32_t) {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Int t;
+        uint32_t s = t.open_screen(0, 0, 320, 200, 2);
+        ASSERT_EQ(t.m->fatal, 0) << t.m->fatal_msg;
+        k.setup(t, s);
+        t.call(k.offset);
+        ASSERT_EQ(t.m->fatal, 0) << t.m->fatal_msg;
+        k.check(t, s);
+    }
+}
+
 TEST(IntuitionRefusals, WhatCannotBeOpenedStopsTheRunWithItsMessage) {
     struct Case {
         std::function<void(Int*)> call;

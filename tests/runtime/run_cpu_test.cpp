@@ -1,9 +1,10 @@
-// The CPU adapter on a whole machine: where a call stops (trap region,
-// hooks, interrupts pending across an instruction, STOP, max, until), and
-// that the register copy in and out loses nothing.
-#include "runtime/interp.h"
+// The CPU run by the frame loop on a whole machine: where a run stops (trap
+// region, hooks, interrupts pending across an instruction, STOP, max,
+// until), and that the registers come back as they went in.
+#include "runtime/run.h"
 
 #include "runtime/amiga.h"
+#include "runtime/interp.h"
 #include "runtime/mem.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 constexpr uint32_t kCode = 0x1000;
 constexpr uint64_t kForever = ~uint64_t(0);
 
-struct Interp : ::testing::Test {
+struct RunCpu : ::testing::Test {
   std::unique_ptr<Machine> owner{new Machine};
   Machine* m = owner.get();
   void SetUp() override {
@@ -52,7 +53,7 @@ void expect_same(const CpuState& a, const CpuState& b) {
   EXPECT_EQ(a.ipl_seen, b.ipl_seen);
 }
 
-TEST_F(Interp, CopyInAndOutLosesNothing) {
+TEST_F(RunCpu, CopyInAndOutLosesNothing) {
   for (uint16_t sr : {0x2000, 0x0700, 0x2300}) {
     CpuState& c = m->cpu;
     for (int i = 0; i < 8; i++) c.d[i] = 0x11111111u * (i + 1), c.a[i] = 0x01020304u * (i + 1);
@@ -63,7 +64,7 @@ TEST_F(Interp, CopyInAndOutLosesNothing) {
     c.stopped = 0;
     c.ipl_seen = 3;
     CpuState before = c;
-    EXPECT_EQ(interp_run(m, 0, kForever), 0);
+    EXPECT_EQ(amiga_run_cpu(m, 0, kForever), 0);
     SCOPED_TRACE(sr);
     expect_same(before, c);
     EXPECT_EQ(m->insns, 0u);
@@ -71,78 +72,78 @@ TEST_F(Interp, CopyInAndOutLosesNothing) {
   }
 }
 
-TEST_F(Interp, TrapRegionStopsBeforeAnything) {
+TEST_F(RunCpu, TrapRegionStopsBeforeAnything) {
   m->cpu.pc = 0xF00010;
   CpuState before = m->cpu;
-  EXPECT_EQ(interp_run(m, 1000, kForever), 0);
+  EXPECT_EQ(amiga_run_cpu(m, 1000, kForever), 0);
   expect_same(before, m->cpu);
   EXPECT_EQ(m->insns, 0u);
 }
 
-TEST_F(Interp, MaxAndUntilBoundTheCall) {
+TEST_F(RunCpu, MaxAndUntilBoundTheCall) {
   code({NOP, NOP, NOP, NOP, NOP, NOP});
-  interp_run(m, 3, kForever);
+  amiga_run_cpu(m, 3, kForever);
   EXPECT_EQ(m->insns, 3u);
   EXPECT_EQ(m->cycles, 12u);
   EXPECT_EQ(m->cpu.pc, kCode + 6);
-  interp_run(m, 1000, 17);  // 12 -> 16 -> 20: stops once cycles reach 17
+  amiga_run_cpu(m, 1000, 17);  // 12 -> 16 -> 20: stops once cycles reach 17
   EXPECT_EQ(m->cycles, 20u);
   EXPECT_EQ(m->cpu.pc, kCode + 10);
 }
 
-TEST_F(Interp, StopEndsTheCallAtOnce) {
+TEST_F(RunCpu, StopEndsTheCallAtOnce) {
   code({0x4E72, 0x2000, NOP});  // stop #$2000
-  EXPECT_EQ(interp_run(m, 1000, kForever), 1);
+  EXPECT_EQ(amiga_run_cpu(m, 1000, kForever), 1);
   EXPECT_EQ(m->cpu.stopped, 1);
   EXPECT_EQ(m->cpu.pc, kCode + 4);
   EXPECT_EQ(m->insns, 1u);
   EXPECT_EQ(m->cycles, 4u);
-  EXPECT_EQ(interp_run(m, 1000, kForever), 1) << "a stopped CPU runs nothing";
+  EXPECT_EQ(amiga_run_cpu(m, 1000, kForever), 1) << "a stopped CPU runs nothing";
   EXPECT_EQ(m->insns, 1u);
 }
 
-TEST_F(Interp, InterruptRaisedByAnInstructionWaitsOneMoreInstruction) {
+TEST_F(RunCpu, InterruptRaisedByAnInstructionWaitsOneMoreInstruction) {
   m->paula.intena = 0x4008;  // master enable and PORTS (level 2)
   code({0x33FC, 0x8008, 0x00DF, 0xF09C, NOP, NOP, NOP});  // move.w #$8008,$dff09c
-  interp_run(m, 1000, kForever);
+  amiga_run_cpu(m, 1000, kForever);
   EXPECT_EQ(m->paula.intreq & 0x0008, 0x0008);
   EXPECT_EQ(m->insns, 2u) << "the write and the next instruction complete";
   EXPECT_EQ(m->cpu.pc, kCode + 10);
   EXPECT_EQ(m->cpu.ipl_seen, 2);
 }
 
-TEST_F(Interp, RegisterReadInsideAnInstructionSeesItsEnd) {
+TEST_F(RunCpu, RegisterReadInsideAnInstructionSeesItsEnd) {
   code({0x3039, 0x00DF, 0xF006, NOP});  // move.w $dff006,d0: 16 cycles
   m->cycles = 100;
-  interp_run(m, 1, kForever);
+  amiga_run_cpu(m, 1, kForever);
   EXPECT_EQ(m->cpu.d[0] & 0xFF, (100u + 16) / 2) << "horizontal position at the instruction's end";
   EXPECT_EQ(m->cycles, 116u);
   EXPECT_EQ(m->in_step, 0u);
 }
 
-TEST_F(Interp, MaskedInterruptDoesNotStop) {
+TEST_F(RunCpu, MaskedInterruptDoesNotStop) {
   m->paula.intena = 0x4008;
   m->paula.intreq = 0x0008;
   m->cpu.sr = 0x2200;  // mask 2 holds level 2 off
   code({NOP, NOP, NOP});
-  interp_run(m, 3, kForever);
+  amiga_run_cpu(m, 3, kForever);
   EXPECT_EQ(m->insns, 3u);
 }
 
-TEST_F(Interp, HookReachedMidCallStopsButNotAtTheStart) {
+TEST_F(RunCpu, HookReachedMidCallStopsButNotAtTheStart) {
   code({0x6002, NOP, NOP, NOP});  // bra.s +2 to kCode + 4
   hook(kCode + 4);
-  interp_run(m, 1000, kForever);
+  amiga_run_cpu(m, 1000, kForever);
   EXPECT_EQ(m->cpu.pc, kCode + 4);
   EXPECT_EQ(m->insns, 1u);
-  interp_run(m, 1, kForever);
+  amiga_run_cpu(m, 1, kForever);
   EXPECT_EQ(m->cpu.pc, kCode + 6) << "a call starting at the hook runs its instruction";
 }
 
-TEST_F(Interp, ExceptionVectorsAreReadThroughTheMemoryMap) {
+TEST_F(RunCpu, ExceptionVectorsAreReadThroughTheMemoryMap) {
   mem_put32(m->chip + 0x80 + 4 * 5, 0xF00100);  // trap #5 -> trap region
   code({0x4E45, NOP});
-  interp_run(m, 1000, kForever);
+  amiga_run_cpu(m, 1000, kForever);
   EXPECT_EQ(m->cpu.pc, 0xF00100u);
   EXPECT_EQ(m->insns, 1u);
   EXPECT_EQ(m->cycles, 34u);
@@ -150,14 +151,14 @@ TEST_F(Interp, ExceptionVectorsAreReadThroughTheMemoryMap) {
   EXPECT_EQ(mem_be32(m->chip + 0x7000 - 4), kCode + 2);
 }
 
-TEST_F(Interp, UserModeRunsOnTheUserStack) {
+TEST_F(RunCpu, UserModeRunsOnTheUserStack) {
   m->cpu.sr = 0x0000;
   m->cpu.a[7] = 0x5000;      // USP while in user mode
   m->cpu.other_sp = 0x7000;  // SSP
   code({0x2F00, 0x4E40});    // move.l d0,-(a7) ; trap #0
   mem_put32(m->chip + 0x80, 0x3000);
   m->cpu.d[0] = 0x12345678;
-  interp_run(m, 2, kForever);
+  amiga_run_cpu(m, 2, kForever);
   EXPECT_EQ(mem_be32(m->chip + 0x5000 - 4), 0x12345678u);
   EXPECT_EQ(m->cpu.sr & 0x2000, 0x2000);
   EXPECT_EQ(m->cpu.a[7], 0x7000u - 6) << "A7 is the supervisor stack now";
@@ -166,40 +167,40 @@ TEST_F(Interp, UserModeRunsOnTheUserStack) {
 
 }  // namespace
 
-TEST_F(Interp, LoweringTheMaskStopsAtOnceForAPendingInterrupt) {
+TEST_F(RunCpu, LoweringTheMaskStopsAtOnceForAPendingInterrupt) {
   m->paula.intena = 0xC020;  // master enable and VERTB (level 3)
   m->paula.intreq = 0x0020;
   m->cpu.sr = 0x2700;
   code({NOP, 0x46FC, 0x2000, NOP, NOP});  // nop ; move #$2000,sr
-  interp_run(m, 1000, kForever);
+  amiga_run_cpu(m, 1000, kForever);
   EXPECT_EQ(m->insns, 2u) << "the interrupt was pending across the move";
   EXPECT_EQ(m->cpu.pc, kCode + 6);
 }
 
-TEST_F(Interp, JumpIntoTheTrapRegionStopsBeforeIt) {
+TEST_F(RunCpu, JumpIntoTheTrapRegionStopsBeforeIt) {
   code({NOP, 0x4EF9, 0x00F0, 0x0010, NOP});  // nop ; jmp $f00010
-  EXPECT_EQ(interp_run(m, 1000, kForever), 0);
+  EXPECT_EQ(amiga_run_cpu(m, 1000, kForever), 0);
   EXPECT_EQ(m->cpu.pc, 0xF00010u);
   EXPECT_EQ(m->insns, 2u);
   EXPECT_EQ(m->cycles, 4u + 12);
 }
 
-TEST_F(Interp, RegisterReadAfterOtherInstructionsSeesItsOwnEnd) {
+TEST_F(RunCpu, RegisterReadAfterOtherInstructionsSeesItsOwnEnd) {
   code({NOP, NOP, 0x3039, 0x00DF, 0xF006, NOP});  // nop ; nop ; move.w $dff006,d0
-  interp_run(m, 1000, 24);
+  amiga_run_cpu(m, 1000, 24);
   EXPECT_EQ(m->insns, 3u);
   EXPECT_EQ(m->cpu.d[0] & 0xFF, (4u + 4 + 16) / 2);
 }
 
 // The trap region and hooks are found by the address the bus sees.
-TEST_F(Interp, TrapRegionAndHooksIgnoreThePcTopByte) {
+TEST_F(RunCpu, TrapRegionAndHooksIgnoreThePcTopByte) {
   m->cpu.pc = 0xFFF00010;
-  EXPECT_EQ(interp_run(m, 1000, kForever), 0);
+  EXPECT_EQ(amiga_run_cpu(m, 1000, kForever), 0);
   EXPECT_EQ(m->insns, 0u);
   code({0x6002, NOP, NOP, NOP});  // bra.s +2 to kCode + 4
   hook(kCode + 4);
   m->cpu.pc = 0xFF000000 | kCode;
-  interp_run(m, 1000, kForever);
+  amiga_run_cpu(m, 1000, kForever);
   EXPECT_EQ(m->cpu.pc, 0xFF000000 | (kCode + 4));
   EXPECT_EQ(m->insns, 1u);
 }
