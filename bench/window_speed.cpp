@@ -71,6 +71,11 @@ void quit() {
 
 // --- soak ---
 void soak_probe() {
+    // An iteration's present time is known once it has swapped: taken at
+    // the start of the next.
+    sdl_window_probe.before_events = [](WindowLoop* w, void*) {
+        if (started && !finished && w->presented && w->iterations) present_ms.push_back(double(w->present_ns) / 1e6);
+    };
     sdl_window_probe.before_frame = [](WindowLoop* w, void*) {
         if (!sdl_booted || finished) return;
         if (!started) {
@@ -87,7 +92,6 @@ void soak_probe() {
     sdl_window_probe.after_draw = [](WindowLoop* w, void*) {
         if (!started || finished) return;
         presented += w->presented;
-        if (w->presented) present_ms.push_back(double(w->present_ns) / 1e6);
         work_ms.push_back(double(w->work_ns) / 1e6);
         levels[w->skip.level]++;
         pushes++;

@@ -49,7 +49,7 @@ static std::string fast_key() {
         if (b->command != sdl_command_fast()) continue;
         char name[64];
         sdl_bindings_name(b->key, name, sizeof name);
-        return name;
+        return std::string(name) + " (held)";
     }
     return "Fast forward";
 }

@@ -49,8 +49,8 @@ struct StereoMarks {
 constexpr StereoMarks STEREO_MARKS = {STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX, 1};
 // The bounds when a present takes present_ns: while frames are skipped the
 // queue must outlast the longest present (the next push comes after it), so
-// it is kept at least that long less 10 ms before the push that precedes a
-// present, and the upper bound rises with it. Presents of up to 30 ms keep
+// it is kept at least that long less 5 ms before the push that precedes a
+// present (that push adds a frame more), and the upper bound rises with it. Presents of up to 30 ms keep
 // the usual bounds.
 StereoMarks sdl_stereo_marks(uint64_t present_ns);
 

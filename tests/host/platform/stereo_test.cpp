@@ -200,7 +200,7 @@ TEST_F(Push, VolumeMuteAndTwiceAsFast) {
     EXPECT_EQ(s[2 * 400], (4 * 500 + 100 + 4 * 501 + 100) / 2) << "the pair split by the push";
 }
 
-// Before a slow present the queue must outlast it; up to 30 ms the usual
+// Before a slow present the queue must outlast it; up to 25 ms the usual
 // bounds hold, and they stop rising at 100 ms.
 TEST(StereoMarks, FollowTheLongestPresent) {
     const struct {
@@ -208,8 +208,8 @@ TEST(StereoMarks, FollowTheLongestPresent) {
         uint32_t low, refill, max;
     } cases[] = {
         {5, STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX},
-        {30, STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX},
-        {40, 1440, 1920, 3360},
+        {25, STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX},
+        {40, 1680, 2160, 3600},
         {70, 2880, 3360, 4800},
         {1000, 2880, 3360, 4800},
     };
