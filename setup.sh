@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev zlib1g-dev libzip-dev
   binutils-m68k-linux-gnu
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  libimgui-dev libstb-dev fonts-lato
+  libimgui-dev libstb-dev fonts-lato liblz4-dev
   xvfb xauth libgl1-mesa-dri
   dpkg-dev file desktop-file-utils man-db
 )

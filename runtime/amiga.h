@@ -34,6 +34,7 @@ struct MachineRole {
     uint8_t* image;     // the disk set's 901,120 bytes, or nullptr
     uint8_t* writable;  // the same pointer when the game may write it
     uint8_t dirty;      // written since the last write-back
+    uint32_t writes;    // writes since start: rewind goes no further back than the last
 };
 
 struct MachineLoad {

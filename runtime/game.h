@@ -11,8 +11,8 @@ struct GameSetting {
     const char* name;          // settings key
     const char* label;
     const char* hint;
-    uint32_t kind;             // 0 bool, 1 choice
-    uint32_t default_index;
+    uint32_t kind;             // 0 bool, 1 choice, 2 level (a whole number 0-100)
+    uint32_t default_index;    // for a level, its default number
     const char* const* choices; // ended by nullptr; used when kind is 1
 };
 

@@ -215,6 +215,11 @@ int execute(ScriptState* s, Machine* m) {
         if (n == 2 && std::strcmp(w[1], "load") == 0) return SCRIPT_LOAD_STATE;
         return fail(s, "expected `state save|load`", line);
     }
+    if (std::strcmp(cmd, "rewind") == 0) {
+        if (n != 2 || !script_number(w[1], &a) || a < 1) return fail(s, "expected `rewind <frames>`", line);
+        s->first = a;
+        return SCRIPT_REWIND;
+    }
     if (std::strcmp(cmd, "quit") == 0 && n == 1) return SCRIPT_ENDED;
     return fail(s, "unknown directive", line);
 }
@@ -249,12 +254,25 @@ ScriptAnswer script_tick(ScriptState* s, Machine* m) {
         int r = execute(s, m);
         if (m->fatal) return SCRIPT_RUN_FRAME;
         if (r == NEXT_LINE) continue;
-        if (r >= SCRIPT_ENDED) {
+        if (r >= SCRIPT_ENDED && r <= SCRIPT_ERROR) {
             s->command = SCRIPT_NONE;
             s->ended = r;
         }
         return ScriptAnswer(r);
     }
+}
+
+bool script_uses(const char* text, size_t length, const char* directive) {
+    size_t n = std::strlen(directive);
+    for (size_t at = 0; at < length;) {
+        while (at < length && (text[at] == ' ' || text[at] == '\t')) at++;
+        if (length - at > n && std::memcmp(text + at, directive, n) == 0 &&
+            (text[at + n] == ' ' || text[at + n] == '\t'))
+            return true;
+        while (at < length && text[at] != '\n') at++;
+        at++;
+    }
+    return false;
 }
 
 int script_colours(Machine* m) {

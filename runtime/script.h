@@ -28,6 +28,7 @@ enum ScriptAnswer {
     SCRIPT_ENDED = 4,
     SCRIPT_TIMEOUT = 5,     // message says which wait gave up
     SCRIPT_ERROR = 6,       // message says what was wrong
+    SCRIPT_REWIND = 7,      // take back `first` frames
 };
 
 struct ScriptState {
@@ -52,6 +53,9 @@ struct ScriptState {
 // without it the text ends at its first NUL.
 void script_init(ScriptState* s, const char* text, size_t length = size_t(-1));
 ScriptAnswer script_tick(ScriptState* s, Machine* m);
+// Whether the text holds a line that starts with the directive, for the
+// host to keep what it needs (rewind's past) only for scripts that use it.
+bool script_uses(const char* text, size_t length, const char* directive);
 // Distinct colours in the fixed 320 x 256 capture area of the picture.
 int script_colours(Machine* m);
 // The parser's pieces, shared by the runner and its tests.

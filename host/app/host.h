@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/amiga.h"
+#include "runtime/rewind.h"
 #include "runtime/script.h"
 
 // A report: level 0 information, otherwise an error or warning.
@@ -40,6 +41,10 @@ extern int sdl_booted;
 extern int sdl_fatal_shown;
 // The fixed rectangle of the frame buffer that script shots capture.
 extern const SdlRect sdl_capture;
+// The recent past for rewind, captured after every frame while configured.
+extern RewindRing sdl_rewind;
+// The most memory rewind keeps, whatever its length in seconds.
+constexpr size_t SDL_REWIND_BYTES = size_t(64) << 20;
 
 int sdl_main(int argc, char** argv);
 void sdl_log(const char* text);
@@ -53,6 +58,8 @@ void sdl_flush_disks();
 int sdl_shot(const RunOptions* options, const char* name, SdlRect rect);
 int sdl_state_save(const char* path, SdlReport report);
 const char* sdl_state_load(const char* path, SdlReport report);
+// Keeps seconds of the past (0: off), or 60 when the script rewinds.
+void sdl_rewind_setup(int seconds);
 int sdl_script_step(const RunOptions* options);
 // The end of a run in either mode: fatal report, statistics, dump.
 int sdl_end_run(const RunOptions* options, int status);

@@ -105,7 +105,9 @@ static void help() {
     std::printf("  F12              screenshot into the shot directory\n"
                 "  Alt+Enter        fullscreen on or off\n"
                 "  %-16s fast forward while held (the default key; the Controls page\n"
-                "                   binds others)\n",
+                "                   binds others)\n"
+                "  Backspace        rewind while held: the game runs backwards through\n"
+                "                   the last minute (the 'rewind' setting; bindable too)\n",
                 scancode_name(BIND_FAST_DEFAULT));
     if (game_def.joysticks) {
         std::printf("  bound keys       the joystick in port 2, bound on the menu's Controls page;\n"

@@ -36,11 +36,17 @@ static const BindPair bind_defaults[] = {
 
 int sdl_commands_first() { return game_def.joysticks ? 0 : CMD_GAME; }
 int sdl_command_fast() { return CMD_GAME + int(game_def.command_count); }
-int sdl_commands_end() { return sdl_command_fast() + 1; }
+int sdl_command_fast_toggle() { return sdl_command_fast() + 1; }
+int sdl_command_mute() { return sdl_command_fast() + 2; }
+int sdl_command_rewind() { return sdl_command_fast() + 3; }
+int sdl_commands_end() { return sdl_command_fast() + 4; }
 
 const char* sdl_command_label(int c) {
     if (c >= 0 && c < CMD_GAME) return bind_labels[c];
     if (c == sdl_command_fast()) return "Fast forward (hold)";
+    if (c == sdl_command_fast_toggle()) return "Fast forward (toggle)";
+    if (c == sdl_command_mute()) return "Mute (toggle)";
+    if (c == sdl_command_rewind()) return "Rewind (hold)";
     if (c >= CMD_GAME && c < sdl_command_fast()) return game_def.command_table[c - CMD_GAME].label;
     return "";
 }
@@ -48,6 +54,9 @@ const char* sdl_command_label(int c) {
 const char* sdl_command_id(int c) {
     if (c >= 0 && c < CMD_GAME) return bind_ids[c];
     if (c == sdl_command_fast()) return "fast_forward";
+    if (c == sdl_command_fast_toggle()) return "fast_forward_toggle";
+    if (c == sdl_command_mute()) return "mute";
+    if (c == sdl_command_rewind()) return "rewind";
     if (c >= CMD_GAME && c < sdl_command_fast()) return game_def.command_table[c - CMD_GAME].name;
     return nullptr;
 }
@@ -88,6 +97,7 @@ static void add_defaults(BindPair* table, int* count, bool pad) {
         for (uint16_t key : game_def.command_table[i].default_keys)
             if (key) push(key, CMD_GAME + int(i));
     push(BIND_FAST_DEFAULT, sdl_command_fast());
+    push(SDL_SCANCODE_BACKSPACE, sdl_command_rewind());
 }
 
 static void defaults_all() {
@@ -253,10 +263,12 @@ static int command_of_key(int key) {
     return at < 0 ? -1 : bind_table[at].command;
 }
 
+int sdl_bindings_command(int scancode) { return scancode >= 1 && scancode < BIND_PAD ? command_of_key(scancode) : -1; }
+
 int sdl_bindings_key(int scancode, int down) {
     if (scancode < 1 || scancode >= BIND_PAD) return 0;
     int c = command_of_key(scancode);
-    if (c < 0 || (c >= CMD_GAME && c != sdl_command_fast())) return 0;
+    if (c < 0 || (c >= CMD_GAME && c < sdl_command_fast())) return 0;
     bind_held[scancode] = down ? 1 : 0;
     return 1;
 }
@@ -279,13 +291,16 @@ int sdl_bindings_joystick() {
     return bits;
 }
 
-int sdl_bindings_fast() {
+static int held(int command) {
     ready();
-    int fast = sdl_command_fast();
     for (int i = 0; i < bind_count; i++)
-        if (bind_table[i].key < BIND_PAD && bind_table[i].command == fast && bind_held[bind_table[i].key]) return 1;
+        if (bind_table[i].key < BIND_PAD && bind_table[i].command == command && bind_held[bind_table[i].key]) return 1;
     return 0;
 }
+
+int sdl_bindings_fast() { return held(sdl_command_fast()); }
+
+int sdl_bindings_rewind() { return held(sdl_command_rewind()); }
 
 int sdl_bindings_gamepad(SDL_GameController* pad) {
     ready();

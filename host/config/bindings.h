@@ -1,6 +1,6 @@
 // Key and controller bindings: host keys and gamepad buttons bound to
 // commands (the six joystick commands of port 2, the game's own commands,
-// each pressing one Amiga key, and the host's fast-forward), kept in
+// each pressing one Amiga key, and the host's fast-forward and mute), kept in
 // settings.ini under "bind" and "bind_pad".
 #pragma once
 #include <SDL.h>
@@ -13,7 +13,8 @@ constexpr int BIND_PAD = 512;
 constexpr int BIND_MAX = 32;
 
 // Commands 0-5 are the joystick of port 2; 6 + i is row i of the game's
-// command table; the last bindable one is the host's fast-forward.
+// command table; the last bindable ones are the host's: fast-forward held,
+// fast-forward toggled, mute, and rewind held.
 enum {
     CMD_JOY_UP,
     CMD_JOY_DOWN,
@@ -39,14 +40,21 @@ extern uint8_t bind_held[512];
 
 // The bindable commands run from first to end (exclusive): the joystick
 // commands only when the game uses a joystick, then the game's commands,
-// then fast-forward.
+// then the host's.
 int sdl_commands_first();
 int sdl_commands_end();
 // The fast-forward command (always bindable, keyboard only).
 int sdl_command_fast();
+// The host's toggles: fast-forward on or off, the sound muted or not
+// (keyboard only, no key by default).
+int sdl_command_fast_toggle();
+int sdl_command_mute();
+// Rewind, held (keyboard only; Backspace by default).
+int sdl_command_rewind();
 const char* sdl_command_label(int command);
 // The identifier stored in settings.ini ("joy_up", a game command's name,
-// "fast_forward"), or nullptr outside the commands.
+// "fast_forward", "fast_forward_toggle", "mute", "rewind"), or nullptr outside the
+// commands.
 const char* sdl_command_id(int command);
 // True when the command takes gamepad buttons (the joystick commands).
 bool sdl_command_pad(int command);
@@ -72,8 +80,10 @@ int sdl_bindings_pad_button(int button);
 // a bad value is reported and its rest replaced by that kind's defaults.
 void sdl_bindings_apply();
 
+// The command bound to a keyboard scancode, or -1.
+int sdl_bindings_command(int scancode);
 // A key event that reaches the machine: 1 when it belongs to a joystick
-// command or fast-forward (consumed), else 0.
+// command or a host command (consumed), else 0.
 int sdl_bindings_key(int scancode, int down);
 // The Amiga key of the game command bound to scancode, or -1.
 int sdl_bindings_amiga_key(int scancode);
@@ -83,5 +93,7 @@ void sdl_bindings_release();
 int sdl_bindings_joystick();
 // 1 while a fast-forward key is held.
 int sdl_bindings_fast();
+// 1 while a rewind key is held.
+int sdl_bindings_rewind();
 // The bits of the pad buttons bound on this gamepad that are pressed.
 int sdl_bindings_gamepad(SDL_GameController* pad);

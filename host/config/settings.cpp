@@ -1,6 +1,6 @@
 // The settings file settings.ini: a flat list of key=value lines, parsed
-// into a fixed table in file order; and the host's five setting rows read
-// from it. Several copies of a game may share the file, so a save merges:
+// into a fixed table in file order; and the host's setting rows read from
+// it. Several copies of a game may share the file, so a save merges:
 // under a lock it reads the file as it is now and rewrites it with only
 // this copy's changed keys put in, and a change is compared with the file's
 // current value, not with what this copy read at start.
@@ -26,6 +26,12 @@ char settings_path[1280];
 
 static const char* const scale_choices[] = {"integer", "float", nullptr};
 static const char* const stereo_choices[] = {"original", "modern", nullptr};
+static const char* const skip_choices[] = {"off", "auto", nullptr};
+static const char* const fast_choices[] = {"2x", "4x", "8x", "as fast as possible", nullptr};
+const int sdl_fast_speeds[4] = {2, 4, 8, 0};
+static const char* const rewind_choices[] = {"off", "30 s", "60 s", "120 s", nullptr};
+const int sdl_rewind_seconds[4] = {0, 30, 60, 120};
+static const char* const ahead_choices[] = {"off", "1 frame", "2 frames", nullptr};
 
 const GameSetting sdl_settings[SETTING_COUNT] = {
     {"mouse_capture", "Capture the mouse",
@@ -47,6 +53,25 @@ const GameSetting sdl_settings[SETTING_COUNT] = {
      "each side also hears the other's sound, softer and a fraction of a millisecond later, as from two "
      "speakers.",
      1, 1, stereo_choices},
+    {"frame_skip", "Frame skip",
+     "auto: when drawing the picture takes longer than the computer has for it (the CRT look on a slow "
+     "computer), only every 2nd, 3rd or 4th frame is shown; the game keeps its speed and its sound. off: every "
+     "frame is shown, and the game slows down when the picture cannot keep up.",
+     1, 1, skip_choices},
+    {"fast_forward_speed", "Fast forward speed",
+     "How fast the game runs while the fast-forward key is held or toggled. Sound plays at 2x, sped up; at "
+     "higher speeds it is muted.",
+     1, 1, fast_choices},
+    {"volume", "Volume", "The game's sound, 0-100%.", 2, 100, nullptr},
+    {"rewind", "Rewind",
+     "How much of the recent past the rewind key (Backspace by default) can take back, running the game "
+     "backwards while it is held. Kept in memory, at most 64 MB.",
+     1, 2, rewind_choices},
+    {"run_ahead", "Run-ahead",
+     "Shows the game's answer to the controls 1 or 2 frames sooner than the original machine could, by running "
+     "those frames ahead and taking them back. Costs that many more emulated frames a frame; the sound is "
+     "unchanged.",
+     1, 0, ahead_choices},
 };
 
 static int sdl_setting_values[SETTING_COUNT];
@@ -290,9 +315,22 @@ int sdl_settings_save() {
 
 static const char* const* row_values(const GameSetting* row) { return row->kind == 0 ? bools : row->choices; }
 
+// A level's text: 1 to 3 digits, 0-100; -1 for anything else.
+static int level_of(const char* v) {
+    int n = 0, digits = 0;
+    for (; *v >= '0' && *v <= '9' && digits < 4; v++, digits++) n = n * 10 + (*v - '0');
+    return *v || digits == 0 || digits > 3 || n > 100 ? -1 : n;
+}
+
 uint32_t sdl_settings_read(const GameSetting* row, const char* key) {
     const char* value = sdl_settings_get(key);
     if (!value) return row->default_index;
+    if (row->kind == 2) {
+        int n = level_of(value);
+        if (n >= 0) return uint32_t(n);
+        std::fprintf(stderr, "settings.ini: ignoring %s=%s\n", key, value);
+        return row->default_index;
+    }
     const char* const* values = row_values(row);
     for (uint32_t i = 0; values && values[i]; i++)
         if (!std::strcmp(values[i], value)) return i;
@@ -347,14 +385,20 @@ void sdl_settings_choose(Machine* m, SdlHackSet set_hack, int is_hack, int row, 
     const char* const* values = row_values(setting);
     int count = 0;
     while (values && values[count]) count++;
-    if (choice < 0 || choice >= count) return;
+    char level[8];
+    if (setting->kind == 2) {
+        if (choice < 0 || choice > 100) return;
+        std::snprintf(level, sizeof level, "%d", choice);
+    } else if (choice < 0 || choice >= count) {
+        return;
+    }
     if (is_hack) {
         if (!set_hack || set_hack(m, uint32_t(row), uint32_t(choice)) != 0) return;
     } else {
         sdl_setting_values[row] = choice;
         if (row == SETTING_SCALE) sdl_scale_n = 0;
     }
-    if (sdl_settings_set(key, values[choice])) sdl_settings_save();
+    if (sdl_settings_set(key, setting->kind == 2 ? level : values[choice])) sdl_settings_save();
 }
 
 void sdl_scale_force(int n) { sdl_scale_n = n; }

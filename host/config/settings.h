@@ -23,7 +23,24 @@ extern int settings_count;
 extern char settings_path[1280];
 
 // The host's own rows, in this order.
-enum { SETTING_MOUSE_CAPTURE, SETTING_SCALE, SETTING_FULLSCREEN, SETTING_CRT, SETTING_STEREO, SETTING_COUNT };
+enum {
+    SETTING_MOUSE_CAPTURE,
+    SETTING_SCALE,
+    SETTING_FULLSCREEN,
+    SETTING_CRT,
+    SETTING_STEREO,
+    SETTING_FRAME_SKIP,  // "off", "auto"
+    SETTING_FAST_SPEED,  // "2x", "4x", "8x", "as fast as possible"
+    SETTING_VOLUME,      // a level, 0-100 (percent)
+    SETTING_REWIND,      // "off", "30 s", "60 s", "120 s"
+    SETTING_RUN_AHEAD,   // "off", "1 frame", "2 frames"
+    SETTING_COUNT
+};
+// The seconds of past the rewind choices keep.
+extern const int sdl_rewind_seconds[4];
+// The fast-forward speeds of the choices, in frames per host frame; 0 for
+// "as fast as possible".
+extern const int sdl_fast_speeds[4];
 extern const GameSetting sdl_settings[SETTING_COUNT];
 
 // Remembers path, empties the table and reads the file. A missing file is
@@ -54,12 +71,14 @@ using SdlHackSet = int (*)(Machine* m, uint32_t index, uint32_t value);
 // After loading: the host rows' current values from the table and, when
 // set_hack is given, every hack's value under "hack.<name>".
 void sdl_settings_apply(Machine* m, SdlHackSet set_hack);
-// Current value (choice index) of host row 0-4; -1 for another index.
+// Current value of a host row (a choice's index, or a level's number); -1
+// for another index.
 int sdl_setting(int index);
 // Changes a host row for this run only; the file keeps its value.
 void sdl_setting_override(int index, int value);
 // The menu's choice for host row `row`, or for hack `row` when is_hack.
-// Stores the choice's text and saves at once when that changed the table.
+// Stores the choice's text (a level's number) and saves at once when that
+// changed the table.
 void sdl_settings_choose(Machine* m, SdlHackSet set_hack, int is_hack, int row, int choice);
 
 // The --scale override (0 none); choosing a "scale" value clears it.

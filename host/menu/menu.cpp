@@ -145,6 +145,13 @@ void sdl_menu_notify(const char* text, int error) {
     if (menu->notes.size() > 4) menu->notes.erase(menu->notes.begin());
 }
 
+void sdl_menu_speed(const char* text, int x, int y) {
+    if (!menu) return;
+    menu->speed = text ? text : "";
+    menu->speed_at[0] = float(x);
+    menu->speed_at[1] = float(y);
+}
+
 void sdl_menu_message(const char* text) {
     if (!menu) return;
     menu->messages.push_back(text);

@@ -1,6 +1,6 @@
 // The in-window menu: the panel with its pages (About, Disks, Hacks,
 // Controls, Settings), and over the running game a banner, a welcome box,
-// timed notes and a disk light. Work that replaces the machine's state or
+// timed notes, a disk light and the fast-forward indicator. Work that replaces the machine's state or
 // touches disk images and state files is posted to the window loop as an
 // action event and done there between frames.
 #pragma once
@@ -57,6 +57,9 @@ void sdl_menu_banner(const char* text);
 // error non-zero: an error note (red border).
 void sdl_menu_notify(const char* text, int error);
 void sdl_menu_message(const char* text);
+// The fast-forward indicator in the picture's bottom-left corner (x, y in
+// window pixels): the speed's text, or nullptr or "" to hide it.
+void sdl_menu_speed(const char* text, int x, int y);
 // Drops the messages about one image ("<name>: ..."), once it is in use.
 void sdl_menu_clear_messages(const char* name);
 // Once per host frame after the game picture: timers, then drawing into the

@@ -215,6 +215,26 @@ void draw_light(MenuState* s, ImVec2 size) {
     }
 }
 
+// Two arrow heads and the speed, on a dark box in the picture's corner;
+// the heads point back while rewinding.
+void draw_speed(MenuState* s) {
+    if (s->speed.empty()) return;
+    ImDrawList* d = ImGui::GetForegroundDrawList();
+    ImFont* font = menu_font(1);
+    float size = font->FontSize, pad = dp(6), u = size * 0.5f;
+    ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0, s->speed.c_str());
+    float w = pad + 2 * u + dp(4) + text.x + pad, h = size + 2 * pad;
+    ImVec2 a(s->speed_at[0] + dp(8), s->speed_at[1] - dp(8) - h);
+    d->AddRectFilled(a, ImVec2(a.x + w, a.y + h), MENU_BOX, dp(4));
+    float top = a.y + pad + size * 0.2f, bottom = a.y + pad + size * 0.8f, mid = (top + bottom) / 2;
+    bool back = s->speed == "rewind";
+    for (int i = 0; i < 2; i++) {
+        float x = a.x + pad + float(i) * u, tip = back ? x : x + u, base = back ? x + u : x;
+        d->AddTriangleFilled(ImVec2(base, top), ImVec2(tip, mid), ImVec2(base, bottom), MENU_TEXT);
+    }
+    d->AddText(font, size, ImVec2(a.x + pad + 2 * u + dp(4), a.y + pad), MENU_TEXT, s->speed.c_str());
+}
+
 } // namespace
 
 float dp(float v) { return v * frame_dp; }
@@ -376,6 +396,7 @@ void sdl_menu_render(SDL_Window* window) {
     draw_panel(s, size);
     draw_notes(s, size);
     draw_light(s, size);
+    draw_speed(s);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

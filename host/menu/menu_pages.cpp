@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "host/config/bindings.h"
+#include "host/config/settings.h"
 #include "host/menu/menu_draw.h"
 #include "runtime/game.h"
 
@@ -39,6 +41,18 @@ void pill_after(const char* text, float x) {
 }
 
 } // namespace
+
+// The first key bound to fast forward (held), or a word when none is.
+static std::string fast_key() {
+    for (int i = 0; i < sdl_bindings_count(); i++) {
+        const BindPair* b = sdl_bindings_get(i);
+        if (b->command != sdl_command_fast()) continue;
+        char name[64];
+        sdl_bindings_name(b->key, name, sizeof name);
+        return std::string(name) + " (held)";
+    }
+    return "Fast forward";
+}
 
 void menu_page_about(MenuState* s) {
     menu_text(("This is your own copy of " + s->title + ", running natively.").c_str());
@@ -100,6 +114,8 @@ void menu_page_about(MenuState* s) {
                                   "controller works the joystick in port 1."
                                 : "The bound keys and controllers work the joystick in port 2.", kw);
     if (s->controls) key_row("Commands", "The Controls page binds keys to the game's commands.", kw);
+    key_row(fast_key().c_str(), "Fast forward while held, at the speed the Settings page gives. The Controls page "
+                                "also binds a fast-forward toggle and mute.", kw);
 }
 
 void menu_page_disks(MenuState* s) {
@@ -256,10 +272,27 @@ void menu_page_settings(MenuState* s) {
     for (size_t i = 0; i < s->settings.size(); i++) {
         const OptionRow& o = s->settings[i];
         menu_heading(o.label.c_str());
-        int chosen;
-        if (menu_choices(o.type == "bool" ? bools : o.choices, o.value, o.id.c_str(), &chosen)) {
-            menu_choose(s, "setting", int(i), chosen);
-            return;
+        if (o.type == "level") {
+            // Heard while dragging; stored once, when let go.
+            ImGui::PushID(o.id.c_str());
+            ImGui::SetNextItemWidth(dp(280));
+            int level = o.value;
+            if (ImGui::SliderInt("##level", &level, 0, 100, "%d%%", ImGuiSliderFlags_AlwaysClamp)) {
+                s->settings[i].value = level;
+                sdl_setting_override(int(i), level);
+            }
+            bool done = ImGui::IsItemDeactivatedAfterEdit();
+            ImGui::PopID();
+            if (done) {
+                menu_choose(s, "setting", int(i), level);
+                return;
+            }
+        } else {
+            int chosen;
+            if (menu_choices(o.type == "bool" ? bools : o.choices, o.value, o.id.c_str(), &chosen)) {
+                menu_choose(s, "setting", int(i), chosen);
+                return;
+            }
         }
         if (!o.hint.empty()) menu_hint(o.hint.c_str());
     }

@@ -73,7 +73,8 @@ void menu_disks_refresh(MenuState* s) {
 }
 
 static OptionRow option_row(const GameSetting& g, int value) {
-    OptionRow row{g.name, g.label, g.hint ? g.hint : "", g.kind == 1 ? "choice" : "bool", value, {}, ""};
+    const char* type = g.kind == 1 ? "choice" : g.kind == 2 ? "level" : "bool";
+    OptionRow row{g.name, g.label, g.hint ? g.hint : "", type, value, {}, ""};
     if (g.kind == 1)
         for (const char* const* c = g.choices; c && *c; c++) row.choices.push_back(*c);
     return row;

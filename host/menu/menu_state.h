@@ -128,6 +128,8 @@ struct MenuState {
     std::vector<CommandRow> commands;
     int binding;
     bool disk_light;
+    std::string speed;         // the fast-forward indicator's text ("rewind" while rewinding), empty when off
+    float speed_at[2];         // its anchor: the picture's bottom-left corner, pixels
 
     uint32_t banner_time;
     uint32_t light_count, light_time;

@@ -64,6 +64,7 @@ const int16_t* sdl_stereo_mix(const int16_t* frames, int count, int modern) {
 
 void sdl_stereo_open(StereoOut* out) {
     *out = {};
+    out->volume = 100;
     SDL_AudioSpec want = {}, have = {};
     want.freq = 48000;
     want.format = AUDIO_S16LSB;
@@ -88,7 +89,38 @@ uint32_t sdl_stereo_queued(const StereoOut* out) {
 
 void sdl_stereo_skip(StereoOut* out, const Machine* m) { out->consumed = m->paula.sample_count; }
 
-StereoPush sdl_stereo_push(StereoOut* out, const Machine* m, int modern) {
+StereoMarks sdl_stereo_marks(uint64_t present_ns) {
+    // Frames of 48 kHz in a span of nanoseconds, rounded down.
+    uint64_t present = present_ns * 48 / 1000000;
+    StereoMarks k = STEREO_MARKS;
+    if (present > STEREO_QUEUE_LOW + 240) {
+        k.low = uint32_t(present - 240 > 2880 ? 2880 : present - 240);
+        k.refill = k.low + 480;
+        k.max = k.low + 1920;
+    }
+    return k;
+}
+
+// The volume as a factor of 1/65536: the square of the level, so that half
+// way sounds about half as loud.
+static int32_t stereo_gain(const StereoOut* out) {
+    if (out->muted) return 0;
+    int v = out->volume < 0 ? 0 : out->volume > 100 ? 100 : out->volume;
+    return int32_t(v * v * 65536 / 10000);
+}
+
+// Queues count frames at the output's volume.
+static void stereo_queue(StereoOut* out, const int16_t* frames, uint32_t count) {
+    static int16_t scaled[PAULA_RING * 2];
+    int32_t gain = stereo_gain(out);
+    if (gain != 65536) {
+        for (uint32_t i = 0; i < 2 * count; i++) scaled[i] = int16_t((int32_t(frames[i]) * gain) >> 16);
+        frames = scaled;
+    }
+    SDL_QueueAudio(out->device, frames, count * 4);
+}
+
+StereoPush sdl_stereo_push(StereoOut* out, const Machine* m, int modern, const StereoMarks& marks, int compress) {
     StereoPush r = {};
     uint32_t produced = m->paula.sample_count;
     uint32_t available = produced - out->consumed;
@@ -101,27 +133,51 @@ StereoPush sdl_stereo_push(StereoOut* out, const Machine* m, int modern) {
         out->consumed = produced;
         return r;
     }
+    if (compress == 2) {
+        available &= ~1u;
+        produced = out->consumed + available;
+    }
+    uint32_t playing = compress == 2 ? available / 2 : available;
     uint32_t queued = sdl_stereo_queued(out);
-    if (out->primed && queued < STEREO_QUEUE_LOW && available) {
-        static const int16_t silence[STEREO_QUEUE_REFILL * 2] = {};
-        r.padded = STEREO_QUEUE_REFILL - queued;
-        SDL_QueueAudio(out->device, silence, r.padded * 4);
+    if (out->primed && marks.pad && queued < marks.low && playing) {
+        static int16_t silence[4096 * 2];
+        r.padded = marks.refill - queued;
+        for (uint32_t left = r.padded; left;) {
+            uint32_t n = left < 4096 ? left : 4096;
+            SDL_QueueAudio(out->device, silence, n * 4);
+            left -= n;
+        }
         queued += r.padded;
     }
     // The device's clock and the frame pacing drift apart: frames that would
     // take the queue past its bound are dropped from the front of the new
     // ones, a few samples at a time.
-    if (queued + available > STEREO_QUEUE_MAX) {
-        uint32_t excess = queued + available - STEREO_QUEUE_MAX;
-        r.trimmed = excess < available ? excess : available;
-        out->consumed += r.trimmed;
+    if (queued + playing > marks.max) {
+        uint32_t excess = queued + playing - marks.max;
+        r.trimmed = excess < playing ? excess : playing;
+        out->consumed += compress == 2 ? 2 * r.trimmed : r.trimmed;
+    }
+    if (compress == 2) {
+        static int16_t halved[PAULA_RING];
+        uint32_t n = 0;
+        for (; out->consumed != produced; out->consumed += 2, n++) {
+            const int16_t* a = m->paula.samples[out->consumed & (PAULA_RING - 1)];
+            const int16_t* b = m->paula.samples[(out->consumed + 1) & (PAULA_RING - 1)];
+            halved[2 * n] = int16_t((a[0] + b[0]) >> 1);
+            halved[2 * n + 1] = int16_t((a[1] + b[1]) >> 1);
+        }
+        if (n) {
+            stereo_queue(out, sdl_stereo_mix(halved, int(n), modern), n);
+            r.sent = n;
+            r.chunks = 1;
+        }
     }
     while (out->consumed != produced) {
         uint32_t at = out->consumed & (PAULA_RING - 1);
         uint32_t chunk = produced - out->consumed;
         if (chunk > uint32_t(PAULA_RING) - at) chunk = uint32_t(PAULA_RING) - at;
         const int16_t* mixed = sdl_stereo_mix(&m->paula.samples[at][0], int(chunk), modern);
-        SDL_QueueAudio(out->device, mixed, chunk * 4);
+        stereo_queue(out, mixed, chunk);
         out->consumed += chunk;
         r.sent += chunk;
         r.chunks++;

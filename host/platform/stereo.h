@@ -28,6 +28,8 @@ struct StereoOut {
     SDL_AudioDeviceID device;
     uint32_t consumed;
     int primed;        // something was sent: a dry queue is now an underrun
+    int volume;        // 0-100 (percent); sdl_stereo_open sets 100
+    int muted;
 };
 
 // The device queue's bounds in frames: refilled with silence to a frame and
@@ -37,12 +39,31 @@ constexpr uint32_t STEREO_QUEUE_LOW = 960;
 constexpr uint32_t STEREO_QUEUE_REFILL = 1440;
 constexpr uint32_t STEREO_QUEUE_MAX = 2880;
 
+// The bounds a push keeps: below `low` (before the push) the queue is
+// refilled with silence to `refill`, and new frames that would take it past
+// `max` are dropped. `pad` 0 leaves the refill out for this push.
+struct StereoMarks {
+    uint32_t low, refill, max;
+    int pad;
+};
+constexpr StereoMarks STEREO_MARKS = {STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX, 1};
+// The bounds when a present takes present_ns: while frames are skipped the
+// queue must outlast the longest present (the next push comes after it), so
+// it is kept at least that long less 5 ms before the push that precedes a
+// present (that push adds a frame more), and the upper bound rises with it. Presents of up to 30 ms keep
+// the usual bounds.
+StereoMarks sdl_stereo_marks(uint64_t present_ns);
+
 // Opens the default device (48 kHz, S16, stereo, no callback) and starts
 // it; without one the program runs silent (device 0).
 void sdl_stereo_open(StereoOut* out);
 void sdl_stereo_close(StereoOut* out);
-// Sends the frames the machine made since the last push.
-StereoPush sdl_stereo_push(StereoOut* out, const Machine* m, int modern);
+// Sends the frames the machine made since the last push, at the output's
+// volume. compress 2 (fast-forward at 2x) plays them in half the time: each
+// pair of frames is averaged into one, so the sound runs on, an octave up;
+// an odd frame left over waits for the next push.
+StereoPush sdl_stereo_push(StereoOut* out, const Machine* m, int modern, const StereoMarks& marks = STEREO_MARKS,
+                           int compress = 1);
 // Catches up with the ring without sending (fast-forward, a paused game
 // coming back).
 void sdl_stereo_skip(StereoOut* out, const Machine* m);

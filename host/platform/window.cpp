@@ -191,12 +191,46 @@ static int emulate_frame(WindowLoop* w) {
         if (r != -1) return r;
     }
     if (amiga_run_frame(&machine)) return 1;
+    rewind_capture(&sdl_rewind, &machine);
     sdl_flush_disks();
     return -1;
 }
 
-// Step 4: the frames of this iteration: one, or while fast-forward is held
-// as many as fit before the deadline, without their sound.
+// Rewind held: one captured frame back per host frame, in silence.
+static void rewind_frame(WindowLoop* w) {
+    const char* e = rewind_step(&sdl_rewind, &machine);
+    if (e && !w->rewind_stuck) {
+        const char* why = sdl_rewind.limit == 0                      ? "Rewind is off: the Settings page turns it on"
+                          : std::strcmp(e, "nothing to rewind") == 0 ? "Nothing more to rewind"
+                                                                     : e;
+        sdl_menu_notify(why, 0);
+    }
+    w->rewind_stuck = e != nullptr;
+    sdl_stereo_skip(&w->audio, &machine);
+}
+
+// After the real frame and its sound: the frames run ahead, whose picture
+// is shown; the machine comes back at the end of the iteration.
+static void run_ahead(WindowLoop* w) {
+    int lowered = 0;
+    w->ahead_frames = w->speed == 1 && !w->options->script_path
+                          ? sdl_runahead_frames(&w->ahead, sdl_setting(SETTING_RUN_AHEAD), w->emulate_ns, &lowered)
+                          : 0;
+    if (lowered) {
+        char text[96];
+        std::snprintf(text, sizeof text, "This computer cannot keep pace: run-ahead lowered to %d frame%s",
+                      w->ahead_frames, w->ahead_frames == 1 ? "" : "s");
+        sdl_log(text);
+        sdl_menu_notify(text, 0);
+    }
+    if (w->ahead_frames <= 0) return;
+    sdl_runahead_begin(&w->ahead, &machine);
+    for (int i = 0; i < w->ahead_frames && !machine.fatal; i++) amiga_run_frame(&machine);
+}
+
+// Step 4: the frames of this iteration: one, or while fast-forward is on
+// the speed's number (2, 4 or 8) or as many as fit before the deadline.
+// The sound plays at 1x and, sped up, at 2x; above that it is skipped.
 static int run_frames(WindowLoop* w) {
     w->frames_run = 0;
     w->push = {};
@@ -204,30 +238,102 @@ static int run_frames(WindowLoop* w) {
         w->acc_x = w->acc_y = 0;
         return -1;
     }
-    w->fast = sdl_bindings_fast();
+    int keep = sdl_setting(SETTING_REWIND);
+    if (keep != w->rewind_choice) {
+        w->rewind_choice = keep;
+        sdl_rewind_setup(keep >= 0 && keep < 4 ? sdl_rewind_seconds[keep] : 60);
+    }
+    w->rewinding = sdl_bindings_rewind() && !w->options->script_path;
+    if (w->rewinding) {
+        rewind_frame(w);
+        return -1;
+    }
+    w->rewind_stuck = 0;
+    w->fast = sdl_bindings_fast() || w->fast_toggled;
+    int choice = sdl_setting(SETTING_FAST_SPEED);
+    w->speed = !w->fast ? 1 : choice >= 0 && choice < 4 ? sdl_fast_speeds[choice] : 4;
     do {
         int r = emulate_frame(w);
         w->frames_run++;
         if (r != -1) return r;
-    } while (w->fast && sdl_pacing_now() < w->pacing.next);
-    if (w->fast)
+    } while (w->speed == 0 ? sdl_pacing_now() < w->pacing.next : w->frames_run < uint32_t(w->speed));
+    w->audio.volume = sdl_setting(SETTING_VOLUME);
+    if (w->speed == 1 || w->speed == 2) {
+        // Before a present the queue must outlast it: the next push comes
+        // after it. Between the frames whose presents are skipped it need
+        // not be topped up.
+        StereoMarks marks = w->skip.level > 1 ? sdl_stereo_marks(sdl_skip_present_worst(&w->skip)) : STEREO_MARKS;
+        marks.pad = w->skip.level == 1 || w->skip.phase == 0;
+        w->push = sdl_stereo_push(&w->audio, &machine, sdl_setting(SETTING_STEREO) == 1, marks, w->speed);
+    } else {
         sdl_stereo_skip(&w->audio, &machine);
-    else
-        w->push = sdl_stereo_push(&w->audio, &machine, sdl_setting(SETTING_STEREO) == 1);
+    }
+    run_ahead(w);
     return -1;
 }
 
+// The first time frames are skipped in a run, the user learns why.
+static void skip_note(const FrameSkip* s) {
+    static const char* const nth[] = {"", "", "2nd", "3rd", "4th"};
+    char text[120];
+    std::snprintf(text, sizeof text, "%s is slow on this computer: showing every %s frame",
+                  sdl_setting(SETTING_CRT) == 1 && sdl_video_crt_ready() ? "The CRT look" : "Drawing the picture",
+                  nth[s->level <= SKIP_MAX_LEVEL ? s->level : SKIP_MAX_LEVEL]);
+    sdl_log(text);
+    sdl_menu_notify(text, 0);
+}
+
+// The fast-forward indicator's text and place, for the menu to draw.
+static void speed_indicator(WindowLoop* w) {
+    VideoRect r;
+    if (w->rewinding && sdl_video_rect(w->window, &r) == 0) {
+        sdl_menu_speed("rewind", r.x, r.y + r.h);
+        return;
+    }
+    if (!w->fast || w->frames_run == 0 || sdl_video_rect(w->window, &r) < 0) {
+        sdl_menu_speed(nullptr, 0, 0);
+        return;
+    }
+    char text[16];
+    if (w->speed == 0)
+        std::snprintf(text, sizeof text, "max");
+    else
+        std::snprintf(text, sizeof text, "%dx", w->speed);
+    sdl_menu_speed(text, r.x, r.y + r.h);
+}
+
+// Step 5: the picture, unless frame skip leaves it out, then the sleep to
+// the next deadline.
 static void draw_and_pace(WindowLoop* w) {
+    bool ran = w->frames_run > 0, unpaced = w->fast && w->speed == 0;
+    int skipping = sdl_setting(SETTING_FRAME_SKIP) == 1;
+    if (skipping != w->skip.enabled) {
+        int engaged = w->skip.engaged;
+        sdl_skip_start(&w->skip, skipping);
+        w->skip.engaged = engaged;
+    }
+    // Only frames the machine ran at its own pace are skipped: a paused game
+    // has the whole period for its picture.
+    w->presented = !ran || unpaced || sdl_skip_present(&w->skip);
     uint64_t t0 = sdl_pacing_now();
-    sdl_video_draw(w->window, &machine);
-    if (sdl_window_probe.after_picture) sdl_window_probe.after_picture(w, sdl_window_probe.user);
+    if (w->presented) {
+        sdl_video_draw(w->window, &machine);
+        if (sdl_window_probe.after_picture) sdl_window_probe.after_picture(w, sdl_window_probe.user);
+    }
     sdl_pacing_advance(&w->pacing);
-    sdl_menu_render(w->window);
+    if (w->presented) {
+        speed_indicator(w);
+        sdl_menu_render(w->window);
+    }
     if (sdl_window_probe.after_draw) sdl_window_probe.after_draw(w, sdl_window_probe.user);
-    SDL_GL_SwapWindow(w->window);
+    if (w->presented) {
+        SDL_GL_SwapWindow(w->window);
+        if (sdl_window_probe.after_swap) sdl_window_probe.after_swap(w, sdl_window_probe.user);
+    }
     uint64_t t1 = sdl_pacing_now();
-    w->present_ns = t1 - t0;
-    if (w->fast) {
+    w->present_ns = w->presented ? t1 - t0 : 0;
+    if (ran && !unpaced && sdl_skip_record(&w->skip, w->work_ns, w->presented, w->present_ns)) skip_note(&w->skip);
+    if (unpaced) {
         // Unpaced: the next iteration starts now and draws one picture per
         // host frame while the frames in between run back to back.
         w->pacing.next = t1 + PACING_FRAME_NS;
@@ -238,6 +344,7 @@ static void draw_and_pace(WindowLoop* w) {
 }
 
 static int window_iteration(WindowLoop* w) {
+    uint64_t start = sdl_pacing_now();
     if (sdl_window_probe.before_events) sdl_window_probe.before_events(w, sdl_window_probe.user);
     w->offered = w->replaced = 0;
     SDL_Event e;
@@ -247,10 +354,16 @@ static int window_iteration(WindowLoop* w) {
     if (sdl_window_probe.before_frame) sdl_window_probe.before_frame(w, sdl_window_probe.user);
     uint64_t t0 = sdl_pacing_now();
     int r = run_frames(w);
-    w->emulate_ns = sdl_pacing_now() - t0;
+    uint64_t t1 = sdl_pacing_now();
+    w->emulate_ns = t1 - t0;
+    w->work_ns = t1 - start;
     if (sdl_window_probe.after_frame) sdl_window_probe.after_frame(w, sdl_window_probe.user);
-    if (r != -1) return r;
+    if (r != -1) {
+        sdl_runahead_end(&w->ahead, &machine);
+        return r;
+    }
     draw_and_pace(w);
+    sdl_runahead_end(&w->ahead, &machine);
     w->iterations++;
     return w->quit ? 0 : -1;
 }
@@ -316,7 +429,7 @@ int sdl_window(const RunOptions* options, int image_count, char** images) {
     WindowLoop* w = &loop;
     *w = {};
     w->options = options;
-    w->relative = w->grab = w->fullscreen = w->cursor = -1;
+    w->relative = w->grab = w->fullscreen = w->cursor = w->rewind_choice = -1;
     w->script_result = -1;
     sdl_booted = 0;
 
@@ -362,6 +475,7 @@ int sdl_window(const RunOptions* options, int image_count, char** images) {
         }
         if (status == -1) {
             sdl_menu_refresh(sdl_booted);
+            sdl_skip_start(&w->skip, sdl_setting(SETTING_FRAME_SKIP) == 1);
             sdl_pacing_start(&w->pacing);
             while ((status = window_iteration(w)) == -1) {
             }

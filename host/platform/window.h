@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "host/app/host.h"
+#include "host/platform/frameskip.h"
 #include "host/platform/pacing.h"
+#include "host/platform/runahead.h"
 #include "host/platform/stereo.h"
 
 struct WindowLoop {
@@ -25,9 +27,17 @@ struct WindowLoop {
 
     // Per iteration.
     int quit, offered, replaced;
-    int fast;                   // fast-forward held this iteration
+    int fast;                   // fast-forward held or toggled this iteration
+    int fast_toggled;           // the toggle command's state
+    int speed;                  // frames per host frame; 0 as fast as possible
+    int rewinding;              // the rewind key held this iteration
+    int rewind_stuck;           // ... and there was nothing more to take back
+    int rewind_choice;          // the setting the past was kept for; -1 at start
+    RunAhead ahead;             // the machine saved while frames run ahead
+    int ahead_frames;           // frames run ahead in the last iteration
 
     Pacing pacing;
+    FrameSkip skip;
     int script_result;          // -1 while the script goes on
     int status;                 // the exit status once the loop ends
     int ended;
@@ -35,20 +45,25 @@ struct WindowLoop {
     // What the last iteration did, for tests and measurements.
     uint32_t iterations;
     uint32_t frames_run;        // emulated frames in the last iteration
+    int presented;              // the last iteration presented its picture
     StereoPush push;
     uint64_t emulate_ns, present_ns, sleep_ns;
+    uint64_t work_ns;           // the last iteration before its present
 };
 
 // Called at fixed points of every iteration when set: before the events
 // are taken, once they and the host state are done (before the frame),
 // after the emulated frames (and the audio push), after the game picture
-// is drawn, and after the menu is drawn over it, before the swap.
+// is drawn, after the menu is drawn over it, before the swap, and after the
+// swap. On an iteration whose present is skipped only before_events,
+// before_frame, after_frame and after_draw are called (presented is 0).
 struct WindowProbe {
     void (*before_events)(WindowLoop* loop, void* user);
     void (*before_frame)(WindowLoop* loop, void* user);
     void (*after_frame)(WindowLoop* loop, void* user);
     void (*after_picture)(WindowLoop* loop, void* user);
     void (*after_draw)(WindowLoop* loop, void* user);
+    void (*after_swap)(WindowLoop* loop, void* user);
     void* user;
 };
 extern WindowProbe sdl_window_probe;

@@ -1,6 +1,7 @@
 // The window loop's events: quit, dropped files, controllers, the menu's
 // actions, the mouse, and the keys with the host's reserved ones (menu key,
-// F12, F5/F9, Alt+Enter) taken before the rest reach the Amiga.
+// F12, F5/F9, Alt+Enter) and its bound toggles (fast-forward, mute) taken
+// before the rest reach the Amiga.
 #include <cstdint>
 #include <cstdio>
 
@@ -179,6 +180,15 @@ static void key_event(WindowLoop* w, const SDL_Event* e) {
                 state_save(w->options->state_path, sdl_report_headless);
             else
                 state_load(w->options->state_path, sdl_report_headless);
+        }
+        return;
+    }
+    int command = sdl_bindings_command(sc);
+    if (command >= 0 && (command == sdl_command_fast_toggle() || command == sdl_command_mute())) {
+        if (down && command == sdl_command_fast_toggle()) w->fast_toggled = !w->fast_toggled;
+        if (down && command == sdl_command_mute()) {
+            w->audio.muted = !w->audio.muted;
+            sdl_menu_notify(w->audio.muted ? "Sound muted" : "Sound on", 0);
         }
         return;
     }

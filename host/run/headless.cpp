@@ -13,10 +13,12 @@
 #include "host/util/files.h"
 #include "runtime/boot.h"
 #include "runtime/game.h"
+#include "runtime/rewind.h"
 #include "runtime/run.h"
 #include "runtime/state.h"
 
 const SdlRect sdl_capture = {0, 17, 320, 256};
+RewindRing sdl_rewind;
 
 static uint8_t sdl_state_buf[STATE_BUFFER_SIZE];
 
@@ -151,6 +153,12 @@ const char* sdl_state_load(const char* path, SdlReport report) {
     return nullptr;
 }
 
+void sdl_rewind_setup(int seconds) {
+    // A script that rewinds needs the past whatever the setting says.
+    if (sdl_script.text && script_uses(sdl_script.text, sdl_script.length, "rewind") && seconds < 60) seconds = 60;
+    rewind_configure(&sdl_rewind, uint32_t(seconds) * 50, SDL_REWIND_BYTES);
+}
+
 int sdl_script_step(const RunOptions* options) {
     for (;;) {
         ScriptAnswer answer = script_tick(&sdl_script, &machine);
@@ -167,6 +175,14 @@ int sdl_script_step(const RunOptions* options) {
             break;
         case SCRIPT_LOAD_STATE:
             if (sdl_state_load(options->state_path, sdl_report_headless)) return 2;
+            break;
+        case SCRIPT_REWIND:
+            for (int i = 0; i < sdl_script.first; i++)
+                if (const char* e = rewind_step(&sdl_rewind, &machine)) {
+                    std::fprintf(stderr, "script error: line %d: rewind %d: %s after %d frames\n", sdl_script.line,
+                                 sdl_script.first, e, i);
+                    return 2;
+                }
             break;
         case SCRIPT_ENDED: return 0;
         case SCRIPT_TIMEOUT: std::fprintf(stderr, "script timeout: %s\n", sdl_script.message); return 3;
@@ -209,6 +225,7 @@ static int run_frames(const RunOptions* options) {
         if (options->frames && int32_t(machine.frame_count) >= options->frames) return 0;
         machine.hide_pointer = game_system_cursor(&machine);
         if (amiga_run_frame(&machine)) return 1;
+        rewind_capture(&sdl_rewind, &machine);
         sdl_flush_disks();
         if (machine.access_count != seen) {
             std::fprintf(stderr, "ACCESS %u %u\n", machine.frame_count, machine.access_count - seen);
@@ -232,6 +249,7 @@ int sdl_headless(const RunOptions* options, int image_count, char** images) {
         return 2;
     }
     if (sdl_boot(sdl_log) < 0) return 1;
+    sdl_rewind_setup(0);
     int status = run_frames(options);
     sdl_flush_disks();
     return sdl_end_run(options, status);

@@ -23,7 +23,7 @@ static void xvfb_stop() {
     }
 }
 
-std::string xvfb_start() {
+std::string xvfb_start(const char* screen) {
     if (xvfb_pid > 0) return "";
     int fds[2];
     if (pipe(fds) < 0) return "no pipe";
@@ -38,7 +38,7 @@ std::string xvfb_start() {
             dup2(null, 1);
             dup2(null, 2);
         }
-        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
                (char*)nullptr);
         _exit(127);
     }

@@ -6,4 +6,6 @@
 
 // Starts the server once per process and points DISPLAY at it. Returns ""
 // when it runs, else why it could not start (the test then skips).
-std::string xvfb_start();
+// screen: the screen's size and depth (measurements of large windows need
+// more than the default).
+std::string xvfb_start(const char* screen = "1920x1200x24");

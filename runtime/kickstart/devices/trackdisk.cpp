@@ -47,6 +47,7 @@ void write(Machine* m, uint32_t io, MachineRole& role, uint32_t offset, uint32_t
     uint32_t src = hle_r32(m, io + IO_DATA);
     for (uint32_t i = 0; i < length; i++) role.writable[offset + i] = uint8_t(hle_r8(m, src + i));
     role.dirty = 1;
+    role.writes++;
     m->access_count++;
     hle_w32(m, io + IO_ACTUAL, length);
 }

@@ -50,15 +50,19 @@ std::string load(const std::string& text) {
 }
 
 const char* const DEFAULT_KEYS = "Up=joy_up, Down=joy_down, Left=joy_left, Right=joy_right, Right Ctrl=joy_fire, "
-                                 "Left Ctrl=joy_fire, Space=joy_fire2, M=map, Tab=map, `=fast_forward";
+                                 "Left Ctrl=joy_fire, Space=joy_fire2, M=map, Tab=map, `=fast_forward, Backspace=rewind";
 const char* const DEFAULT_PADS = "Pad A=joy_fire, Pad B=joy_fire2, Pad X=joy_fire, Pad Y=joy_fire";
 
 TEST(Bindings, CommandsOfAOneJoystickGame) {
     EXPECT_EQ(sdl_commands_first(), 0);
-    EXPECT_EQ(sdl_commands_end(), CMD_GAME + 2);
+    EXPECT_EQ(sdl_commands_end(), CMD_GAME + 5);
     EXPECT_STREQ(sdl_command_label(CMD_JOY_FIRE2), "Joystick button 2");
     EXPECT_STREQ(sdl_command_label(CMD_GAME), "Show the map");
     EXPECT_STREQ(sdl_command_id(FAST), "fast_forward");
+    EXPECT_STREQ(sdl_command_label(FAST + 1), "Fast forward (toggle)");
+    EXPECT_STREQ(sdl_command_id(FAST + 2), "mute");
+    EXPECT_STREQ(sdl_command_label(FAST + 3), "Rewind (hold)");
+    EXPECT_STREQ(sdl_command_id(FAST + 3), "rewind");
     EXPECT_TRUE(sdl_command_pad(CMD_JOY_UP));
     EXPECT_FALSE(sdl_command_pad(CMD_GAME));
     EXPECT_FALSE(sdl_command_pad(FAST));
@@ -75,7 +79,7 @@ TEST(Bindings, ValuesReadFromSettings) {
         {"bind=82:joy_up 999:joy_fire 80:joy_right\n", std::string(DEFAULT_KEYS) + ", " + DEFAULT_PADS, true},
         {"bind=81:joy_up 999:joy_fire\n",
          "Down=joy_up, Up=joy_up, Left=joy_left, Right=joy_right, Right Ctrl=joy_fire, Left Ctrl=joy_fire, "
-         "Space=joy_fire2, M=map, Tab=map, `=fast_forward, " + std::string(DEFAULT_PADS),
+         "Space=joy_fire2, M=map, Tab=map, `=fast_forward, Backspace=rewind, " + std::string(DEFAULT_PADS),
          true},
         {"bind=\nbind_pad=\n", "", false},
         {"bind=4:map  5:joy_fire\nbind_pad=back:joy_up\n", "A=map, B=joy_fire, Pad back=joy_up", false},
@@ -84,6 +88,9 @@ TEST(Bindings, ValuesReadFromSettings) {
         {"bind=\nbind_pad=dpup:joy_up\n", DEFAULT_PADS, true},
         {"bind=4:nothing\nbind_pad=\n", DEFAULT_KEYS, true},
         {"bind=4:joy_up 4:joy_down\nbind_pad=\n", "A=joy_up, " + std::string(DEFAULT_KEYS), true},
+        // The host's toggles have no key by default and take keys only.
+        {"bind=9:fast_forward_toggle 16:mute\nbind_pad=\n", "F=fast_forward_toggle, M=mute", false},
+        {"bind=\nbind_pad=a:mute\n", DEFAULT_PADS, true},
     };
     for (const Case& c : cases) {
         std::string err = load(c.file);
@@ -108,11 +115,13 @@ TEST(Bindings, AddRemoveRefuseAndStore) {
     } refused[] = {
         {BIND_PAD + SDL_CONTROLLER_BUTTON_B, CMD_GAME},        // pad to a game command
         {BIND_PAD + SDL_CONTROLLER_BUTTON_B, FAST},            // pad to fast-forward
+        {BIND_PAD + SDL_CONTROLLER_BUTTON_B, FAST + 2},        // pad to mute
         {BIND_PAD + SDL_CONTROLLER_BUTTON_DPAD_LEFT, CMD_JOY_LEFT},
         {BIND_PAD + SDL_CONTROLLER_BUTTON_GUIDE, CMD_JOY_FIRE},
         {BIND_PAD + 30, CMD_JOY_FIRE},
         {0, CMD_JOY_UP},
-        {SDL_SCANCODE_A, FAST + 1},
+        {BIND_PAD + SDL_CONTROLLER_BUTTON_B, FAST + 3},        // pad to rewind
+        {SDL_SCANCODE_A, FAST + 4},
         {SDL_SCANCODE_A, -1},
     };
     for (const Refused& r : refused) EXPECT_EQ(sdl_bindings_add(r.key, r.command), -1) << r.key << " " << r.command;
@@ -156,6 +165,13 @@ TEST(Bindings, HeldKeysAndWhereOtherKeysGo) {
     sdl_bindings_release();
     EXPECT_EQ(sdl_bindings_joystick(), 0);
     EXPECT_EQ(sdl_bindings_fast(), 0);
+
+    // The host's toggles are consumed, and named for the window to act on.
+    EXPECT_EQ(sdl_bindings_add(SDL_SCANCODE_F, FAST + 1), 0);
+    EXPECT_EQ(sdl_bindings_command(SDL_SCANCODE_F), FAST + 1);
+    EXPECT_EQ(sdl_bindings_key(SDL_SCANCODE_F, 1), 1);
+    EXPECT_EQ(sdl_bindings_fast(), 0) << "a toggle is not the held key";
+    EXPECT_EQ(sdl_bindings_command(SDL_SCANCODE_Q), -1);
 
     // A game command's key sends its Amiga key, never the key table's.
     EXPECT_EQ(sdl_bindings_key(SDL_SCANCODE_M, 1), 0);

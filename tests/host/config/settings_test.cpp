@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -202,16 +203,30 @@ TEST_F(Settings, FailedSaveKeepsTheFileAndTheValues) {
 TEST_F(Settings, HostRowsReadTheirValues) {
     const struct {
         std::string text;
-        std::vector<int> values; // mouse_capture, scale, fullscreen, crt, stereo
+        // mouse_capture, scale, fullscreen, crt, stereo, frame_skip, fast_forward_speed, volume, rewind,
+        // run_ahead
+        std::vector<int> values;
         std::string messages;
     } cases[] = {
-        {"", {0, 1, 0, 0, 1}, ""},
-        {"mouse_capture=1\nscale=integer\nfullscreen=1\ncrt=1\nstereo=original\n", {1, 0, 1, 1, 0}, ""},
-        {"scale = float\n", {0, 1, 0, 0, 1}, ""},
-        {"crt=yes\n", {0, 1, 0, 0, 1}, "settings.ini: ignoring crt=yes\n"},
-        {"scale=integer \nstereo=Modern\nfullscreen=\ncrt=1\n", {0, 1, 0, 1, 1},
+        {"", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, ""},
+        {"mouse_capture=1\nscale=integer\nfullscreen=1\ncrt=1\nstereo=original\nframe_skip=off\n"
+         "fast_forward_speed=as fast as possible\nvolume=0\nrewind=120 s\nrun_ahead=2 frames\n",
+         {1, 0, 1, 1, 0, 0, 3, 0, 3, 2}, ""},
+        {"scale = float\nfast_forward_speed=8x\nvolume=007\n", {0, 1, 0, 0, 1, 1, 2, 7, 2, 0}, ""},
+        {"crt=yes\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, "settings.ini: ignoring crt=yes\n"},
+        {"scale=integer \nstereo=Modern\nfullscreen=\ncrt=1\n", {0, 1, 0, 1, 1, 1, 1, 100, 2, 0},
          "settings.ini: ignoring scale=integer \nsettings.ini: ignoring fullscreen=\n"
          "settings.ini: ignoring stereo=Modern\n"},
+        // A level is a whole number from 0 to 100, nothing around it.
+        {"volume=101\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, "settings.ini: ignoring volume=101\n"},
+        {"volume=50%\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, "settings.ini: ignoring volume=50%\n"},
+        {"volume=\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, "settings.ini: ignoring volume=\n"},
+        {"volume=-5\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, "settings.ini: ignoring volume=-5\n"},
+        {"volume=0100\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0}, "settings.ini: ignoring volume=0100\n"},
+        {"frame_skip=on\nfast_forward_speed=16x\n", {0, 1, 0, 0, 1, 1, 1, 100, 2, 0},
+         "settings.ini: ignoring frame_skip=on\nsettings.ini: ignoring fast_forward_speed=16x\n"},
+        {"rewind=off\nrun_ahead=3 frames\n", {0, 1, 0, 0, 1, 1, 1, 100, 0, 0},
+         "settings.ini: ignoring run_ahead=3 frames\n"},
     };
     for (const auto& c : cases) {
         // Start from values other than the ones expected.
@@ -258,6 +273,18 @@ TEST_F(Settings, ChoosingStoresAndSavesAtOnce) {
     EXPECT_EQ(contents(), "future=1\nstereo=original\nfullscreen=1\nhack.mode=fast\nhack.speed=1\n");
     EXPECT_EQ(hack_calls, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 2}, {0, 1}}));
     EXPECT_EQ(sdl_setting(SETTING_FULLSCREEN), 1);
+
+    // A level is stored as its number; the choices as their text.
+    load("");
+    sdl_settings_choose(nullptr, record_hack, 0, SETTING_VOLUME, 37);
+    sdl_settings_choose(nullptr, record_hack, 0, SETTING_FRAME_SKIP, 0);
+    sdl_settings_choose(nullptr, record_hack, 0, SETTING_FAST_SPEED, 3);
+    EXPECT_EQ(contents(), "volume=37\nframe_skip=off\nfast_forward_speed=as fast as possible\n");
+    load(contents());
+    EXPECT_EQ(sdl_setting(SETTING_VOLUME), 37);
+    EXPECT_EQ(sdl_setting(SETTING_FRAME_SKIP), 0);
+    EXPECT_EQ(sdl_setting(SETTING_FAST_SPEED), 3);
+    EXPECT_EQ(sdl_fast_speeds[3], 0) << "as fast as possible";
 }
 
 TEST_F(Settings, ChoosingTheCurrentValueWritesNothing) {
@@ -284,6 +311,7 @@ TEST_F(Settings, ChoicesOutsideTheRowsChangeNothing) {
         int is_hack, row, choice;
     } cases[] = {
         {0, SETTING_CRT, -1}, {0, SETTING_CRT, 2},  {0, SETTING_SCALE, 2}, {0, SETTING_COUNT, 0}, {0, -1, 0},
+        {0, SETTING_VOLUME, 101}, {0, SETTING_VOLUME, -1}, {0, SETTING_FAST_SPEED, 4},
         {1, 2, 0},            {1, -1, 0},           {1, 0, 2},             {1, 1, 3},
         {1, 1, 2}, // refused by the hack itself
     };
@@ -293,6 +321,7 @@ TEST_F(Settings, ChoicesOutsideTheRowsChangeNothing) {
     EXPECT_TRUE(hack_calls.empty());
     EXPECT_EQ(sdl_setting(SETTING_CRT), 0);
     EXPECT_EQ(sdl_setting(SETTING_SCALE), 1);
+    EXPECT_EQ(sdl_setting(SETTING_VOLUME), 100);
 }
 
 TEST_F(Settings, ChoosingAScaleEndsTheOverride) {
@@ -315,7 +344,13 @@ TEST(SettingsRows, HostRowsAsTheMenuShowsThem) {
         {"fullscreen", 0, 0, {}},
         {"crt", 0, 0, {}},
         {"stereo", 1, 1, {"original", "modern"}},
+        {"frame_skip", 1, 1, {"off", "auto"}},
+        {"fast_forward_speed", 1, 1, {"2x", "4x", "8x", "as fast as possible"}},
+        {"volume", 2, 100, {}},
+        {"rewind", 1, 2, {"off", "30 s", "60 s", "120 s"}},
+        {"run_ahead", 1, 0, {"off", "1 frame", "2 frames"}},
     };
+    ASSERT_EQ(SETTING_COUNT, int(std::size(expect)));
     for (int i = 0; i < SETTING_COUNT; i++) {
         const GameSetting& s = sdl_settings[i];
         EXPECT_STREQ(s.name, expect[i].name);

@@ -13,6 +13,7 @@
 #include "host/media/disks.h"
 #include "host/menu/menu_state.h"
 #include "host/app/host.h"
+#include "host/config/settings.h"
 #include "host/platform/gl.h"
 #include "runtime/amiga.h"
 #include "tests/support/run_program.h"
@@ -41,6 +42,7 @@ int Harness::run() {
     probe_at = 0;
     sdl_window_probe = {};
     sdl_window_probe.before_events = [](WindowLoop* w, void*) {
+        if (!current->frame_skip) sdl_setting_override(SETTING_FRAME_SKIP, 0);
         if (current->quit_after && iteration == current->quit_after) push_quit();
         call(current->before_events, w);
     };

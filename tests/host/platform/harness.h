@@ -18,6 +18,9 @@ struct Harness {
     std::function<void(WindowLoop*, int)> before_events, before_frame, after_frame, after_picture, after_draw;
     int quit_after = 0;               // push a quit event at this iteration (0: never)
     bool no_overlays = false;         // hide the menu's welcome box, banner, notes and disk light
+    // Frame skip as settings.ini says; otherwise off, so that a busy
+    // machine cannot leave out the presents a test reads back.
+    bool frame_skip = false;
 
     explicit Harness(const std::string& name);
     // sdl_main with the arguments; its exit status.

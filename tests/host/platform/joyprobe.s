@@ -6,9 +6,10 @@
 | Display: one low-resolution bitplane, 320 x 256 from line 0x2C, whose
 | bytes vary along each line and from line to line so that every pixel of
 | a scaled picture can be checked; the copper changes both colours every
-| 16 lines. Sprite 0 is a still 4 x 8 pointer near the lower right, for
-| games whose definition names it as their pointer. Sound: channel 0 (left) plays a square wave, channel 1 (right)
-| a slower one at a lower volume.
+| 16 lines; while fire is held the first band is all red. Sprite 0 is a
+| still 4 x 8 pointer near the lower right, for games whose definition
+| names it as their pointer. Sound: channel 0 (left) plays a square wave,
+| channel 1 (right) a slower one at a lower volume.
 |
 | Records: a block in the program's BSS starting with the magic long
 | "JOYP", then the count of frames recorded (long), then 256 entries of
@@ -25,6 +26,7 @@
 
     .text
 start:
+    move.l  %d0,arg_length          | "joyprobe lag" shows fire two frames late
     OPENLIB graphics_name, gfx_base
     beq     fail
 
@@ -157,6 +159,30 @@ frame_loop:
     clr.b   (%a0)+
     move.w  0x0a(%a5),(%a0)+        | JOY0DAT
     addq.l  #1,4(%a4)
+| Fire held: the first band's two colours in the copper list turn red, so
+| the picture of this very frame shows the reaction; with the argument "lag"
+| the fire of two frames before, as a game that reads the controls in one
+| frame and draws their effect later.
+    moveq   #0,%d3
+    btst    #7,0xbfe001
+    seq     %d3
+    andi.b  #1,%d3
+    move.b  fire_history,%d4
+    add.b   %d4,%d4
+    or.b    %d3,%d4
+    move.b  %d4,fire_history
+    move.w  #0x000,%d1
+    move.w  #0xfff,%d2
+    moveq   #0,%d5                  | the history bit that decides
+    cmpi.l  #1,arg_length
+    bls.s   5f
+    moveq   #2,%d5
+5:  btst    %d5,%d4
+    beq.s   6f
+    move.w  #0xf00,%d1
+    move.w  %d1,%d2
+6:  move.w  %d1,78(%a3)             | band 0: COLOR00's value
+    move.w  %d2,82(%a3)             | COLOR01's
     bra.s   frame_loop
 
 fail:
@@ -174,4 +200,6 @@ colours:
     .bss
     .balign 4
 gfx_base:   .space 4
+arg_length: .space 4
+fire_history: .space 4
 records:    .space 8+256*8

@@ -162,4 +162,85 @@ TEST_F(Push, AQueueUnderOneFrameIsPaddedToAFrameAndAHalf) {
     played();
 }
 
+// The volume, mute and 2x compression, as they reach the device: a ramp at
+// full volume, at 50 (a quarter of the amplitude: the square of the
+// level), muted, then at 2x, each pair of frames averaged into one.
+TEST_F(Push, VolumeMuteAndTwiceAsFast) {
+    SDL_PauseAudioDevice(out.device, 1);  // the pieces queue back to back
+    Machine& m = fresh();
+    for (int i = 0; i < PAULA_RING; i++) m.paula.samples[i][0] = int16_t(4 * i + 100), m.paula.samples[i][1] = int16_t(-4 * i);
+    StereoMarks k = STEREO_MARKS;
+    k.pad = 0;  // no silence between the pieces when the device gets ahead
+    auto push = [&](uint32_t frames, int compress) {
+        m.paula.sample_count += frames;
+        return sdl_stereo_push(&out, &m, 0, k, compress);
+    };
+    push(100, 1);
+    out.volume = 50;
+    push(100, 1);
+    out.muted = 1;
+    push(100, 1);
+    out.muted = 0;
+    out.volume = 100;
+    StereoPush fast = push(201, 2);
+    EXPECT_EQ(fast.sent, 100u);
+    EXPECT_EQ(out.consumed, 500u) << "the odd frame waits for the next push";
+    EXPECT_EQ(push(1, 2).sent, 1u);
+    SDL_PauseAudioDevice(out.device, 0);
+    std::vector<int16_t> s = played();
+    ASSERT_GE(s.size(), size_t(2 * 401));
+    for (int i = 0; i < 100; i++) {
+        ASSERT_EQ(s[size_t(2 * i)], 4 * i + 100) << i;
+        ASSERT_EQ(s[size_t(2 * (100 + i))], (4 * (100 + i) + 100) / 4) << i;
+        ASSERT_EQ(s[size_t(2 * (100 + i) + 1)], -(4 * (100 + i)) / 4) << i;
+        ASSERT_EQ(s[size_t(2 * (200 + i))], 0) << i;
+        int a = 300 + 2 * i;
+        ASSERT_EQ(s[size_t(2 * (300 + i))], (4 * a + 100 + 4 * (a + 1) + 100) / 2) << i;
+    }
+    EXPECT_EQ(s[2 * 400], (4 * 500 + 100 + 4 * 501 + 100) / 2) << "the pair split by the push";
+}
+
+// Before a slow present the queue must outlast it; up to 25 ms the usual
+// bounds hold, and they stop rising at 100 ms.
+TEST(StereoMarks, FollowTheLongestPresent) {
+    const struct {
+        uint64_t present_ms;
+        uint32_t low, refill, max;
+    } cases[] = {
+        {5, STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX},
+        {25, STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX},
+        {40, 1680, 2160, 3600},
+        {70, 2880, 3360, 4800},
+        {1000, 2880, 3360, 4800},
+    };
+    for (const auto& c : cases) {
+        StereoMarks k = sdl_stereo_marks(c.present_ms * 1000000);
+        EXPECT_EQ(k.low, c.low) << c.present_ms;
+        EXPECT_EQ(k.refill, c.refill) << c.present_ms;
+        EXPECT_EQ(k.max, c.max) << c.present_ms;
+    }
+}
+
+// A push whose marks say not to pad leaves a short queue as it is; the
+// bound still holds.
+TEST_F(Push, NoPaddingWhereTheMarksSaySo) {
+    SDL_PauseAudioDevice(out.device, 1);
+    Machine& m = fresh();
+    m.paula.sample_count += 200;
+    sdl_stereo_push(&out, &m, 0);
+    StereoMarks k = STEREO_MARKS;
+    k.pad = 0;
+    m.paula.sample_count += 100;
+    StereoPush p = sdl_stereo_push(&out, &m, 0, k);
+    EXPECT_EQ(p.padded, 0u);
+    k.max = 350;
+    m.paula.sample_count += 100;
+    p = sdl_stereo_push(&out, &m, 0, k);
+    EXPECT_EQ(p.trimmed, 50u);
+    EXPECT_EQ(sdl_stereo_queued(&out), 350u);
+    SDL_ClearQueuedAudio(out.device);
+    SDL_PauseAudioDevice(out.device, 0);
+    played();
+}
+
 }  // namespace

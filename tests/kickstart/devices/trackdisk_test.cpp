@@ -58,6 +58,20 @@ TEST(Trackdisk, Commands) {
     EXPECT_STREQ(m->fatal_msg, "trackdisk command 1 (0x0001) is not implemented");
 }
 
+TEST(Trackdisk, AWriteReachesTheWritableImageAndIsCounted) {
+    Machine* m = idle_machine();
+    static uint8_t save[AMIGA_DISK_SIZE];
+    amiga_attach(m, 1, save, 1);
+    amiga_insert(m, 1, 1);
+    for (uint32_t i = 0; i < 512; i++) hle_w8(m, 0x20000 + i, uint8_t(i * 7));
+    auto [error, actual] = run(m, {3, 1024, 512, 0}, 1);
+    EXPECT_EQ(error, 0u);
+    EXPECT_EQ(actual, 512u);
+    EXPECT_EQ(save[1024 + 3], 21);
+    EXPECT_EQ(m->roles[1].dirty, 1);
+    EXPECT_EQ(m->roles[1].writes, 1u) << "rewind counts on this to keep the disk and memory in step";
+}
+
 TEST(Trackdisk, ReadsAreLoggedOnce) {
     Machine* m = idle_machine();
     hle_w32(m, IO + 40, 0x1558);
