@@ -6,6 +6,7 @@
 // fetched words into the frame's rows. Sprite DMA is in denise_sprites.cpp.
 #include "runtime/chipset/denise.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "runtime/amiga.h"
@@ -19,6 +20,9 @@ constexpr int FIRST_X = RENDER_FIRST_X;
 constexpr int END_X = 456;     // one past the last position the beam can reach
 constexpr int FIRST_LINE = RENDER_FIRST_LINE;
 static_assert(AMIGA_FRAME_W == RENDER_FRAME_W && AMIGA_FRAME_H == RENDER_FRAME_H);
+// A sprite's four drawing registers lie in the order the renderer keeps them.
+static_assert(offsetof(DeniseSprite, spr_ctl) == offsetof(DeniseSprite, spr_pos) + 2 &&
+              offsetof(DeniseSprite, spr_datb) == offsetof(DeniseSprite, spr_pos) + 6);
 
 int plane_count(uint16_t bplcon0) {
     int n = bplcon0 >> 12 & 7;
@@ -96,39 +100,64 @@ uint32_t shown(const Machine* m) {
     return uint32_t(m->sprites_on != 0) | (hidden & 0xFF) << 8;
 }
 
+void take_sprites(const DeniseState& d, RenderRegs& s) {
+    unsigned armed = 0;
+    for (int n = 0; n < 8; n++) {
+        std::memcpy(&s.spr[n], &d.sprite[n].spr_pos, sizeof(RenderSprite));
+        armed |= unsigned(d.sprite[n].armed != 0) << n;
+    }
+    s.armed = uint8_t(armed);
+}
+
+void take_shown(Machine* m) {
+    uint32_t sh = shown(m);
+    m->denise_line.start.sprites_on = uint8_t(sh);
+    m->denise_line.start.hidden = uint8_t(sh >> 8);
+    m->denise_line.shown = sh;
+}
+
 // Starts the line's record from the registers as they stand.
 void record_start(Machine* m) {
     const DeniseState& d = m->denise;
     RenderRegs& s = m->denise_line.start;
     std::memcpy(s.colour, d.colour, sizeof s.colour);
-    s.armed = 0;
-    for (int n = 0; n < 8; n++) {
-        const DeniseSprite& sp = d.sprite[n];
-        s.spr[n] = RenderSprite{sp.spr_pos, sp.spr_ctl, sp.spr_data, sp.spr_datb};
-        s.armed |= uint8_t((sp.armed != 0) << n);
-    }
+    take_sprites(d, s);
     s.bplcon0 = d.bplcon0;
     s.bplcon1 = d.bplcon1;
     s.bplcon2 = d.bplcon2;
     s.diwstrt = d.diwstrt;
     s.diwstop = d.diwstop;
     s.fetch_state = int16_t(d.fetch_state);
-    uint32_t sh = shown(m);
-    s.sprites_on = uint8_t(sh);
-    s.hidden = uint8_t(sh >> 8);
     s.unused = 0;
-    m->denise_line.shown = sh;
+    take_shown(m);
     m->denise_line.changes = 0;
 }
 
+// Starts the next line's record from the last one's: its start with its
+// changes is where the registers stand, as every change to them within the
+// shown lines is recorded; only what the new line itself sets is taken.
+void record_next(Machine* m, bool sprite_dma) {
+    DeniseLine& l = m->denise_line;
+    for (int i = 0; i < l.changes; i++) render_apply(l.start, l.change[i]);
+    l.changes = 0;
+    l.start.fetch_state = int16_t(m->denise.fetch_state);
+    if (sprite_dma) take_sprites(m->denise, l.start);
+    take_shown(m);
+}
+
 // Records a drawing input's new value, holding from the position the beam
-// has reached. A second write at one position replaces the first and moves
-// to the end, as a sprite's arming depends on the order of its writes.
+// has reached. Before the first shown position it is part of the line's
+// start. A second write at one position replaces the first and moves to
+// the end, as a sprite's arming depends on the order of its writes.
 void record(Machine* m, uint32_t reg, uint32_t value) {
     const DeniseState& d = m->denise;
     if (d.line < FIRST_LINE) return;  // vertical blank: nothing is shown
     DeniseLine& l = m->denise_line;
-    int16_t x = int16_t(d.render_x < FIRST_X ? FIRST_X : d.render_x);
+    if (d.render_x <= FIRST_X) {
+        render_apply(l.start, RenderChange{int16_t(FIRST_X), uint16_t(reg), value});
+        return;
+    }
+    int16_t x = int16_t(d.render_x);
     int n = l.changes;
     for (int i = n - 1; i >= 0 && l.change[i].x == x; i--) {
         if (l.change[i].reg != reg) continue;
@@ -224,15 +253,20 @@ void denise_begin_line(Machine* m, int line) {
     d.fetch_end = -1;
     d.render_x = 0;
     d.draw_to = 0;
-    if (custom_dma_on(m->paula.dmacon, DMACON_SPREN) && line > 24) denise_sprite_dma(m, line);
-    if (line >= FIRST_LINE) record_start(m);
+    bool sprite_dma = custom_dma_on(m->paula.dmacon, DMACON_SPREN) && line > 24;
+    if (sprite_dma) denise_sprite_dma(m, line);
+    if (line == FIRST_LINE) record_start(m);  // vertical-blank writes are not recorded
+    else if (line > FIRST_LINE) record_next(m, sprite_dma);
 }
 
 void denise_render_to(Machine* m, int hpos) {
     DeniseState& d = m->denise;
     if (d.fetch_state == 0) {
         fetch(m, d, hpos);
-        if (d.fetch_state != 0) record(m, RENDER_FETCH, uint32_t(d.fetch_state));
+        // Usually decided before the first shown position: then it is part
+        // of the line's start.
+        if (d.render_x <= FIRST_X) m->denise_line.start.fetch_state = int16_t(d.fetch_state);
+        else if (d.fetch_state != 0) record(m, RENDER_FETCH, uint32_t(d.fetch_state));
     }
     if (d.fetch_end >= 0 && (hpos >= d.fetch_end || hpos > 226)) add_modulos(d);
     if (d.line < FIRST_LINE) return;  // vertical blank: nothing is shown

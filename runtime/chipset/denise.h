@@ -53,13 +53,14 @@ struct DeniseState {
 
 // Changes one line can record: every drawing input (32 colours, BPLCON0-2,
 // DIWSTRT/STOP, the 32 sprite registers, the fetch and the host's sprite
-// switches: 71) at each position a change can land on (120 and the odd
-// positions 121-455: 169). A register written twice at one position is
+// switches: 71) at each position a change can land on (the odd positions
+// 121-455: 168; before them a change is part of the line's start). A register written twice at one position is
 // recorded once, so a line never holds more.
-constexpr int DENISE_CHANGES = 71 * 169;
+constexpr int DENISE_CHANGES = 71 * 168;
 
 // The current line as the renderer will read it: the drawing inputs at the
-// line's start and every change since, at the position it holds from. The
+// line's first shown position and every change after it, at the position
+// it holds from. The
 // fetched words stay in DeniseState. Drawn at the line's end; not saved,
 // as saves fall between frames, in lines that show nothing.
 struct DeniseLine {

@@ -236,7 +236,9 @@ void draw(Drawing& g, int x0, int x1) {
     }
 }
 
-void apply(RenderRegs& r, const RenderChange& c) {
+}  // namespace
+
+void render_apply(RenderRegs& r, const RenderChange& c) {
     uint32_t reg = c.reg, v = c.value;
     if (reg >= COLOR00 && reg <= COLOR31) {
         r.colour[(reg - COLOR00) >> 1] = v;
@@ -269,15 +271,13 @@ void apply(RenderRegs& r, const RenderChange& c) {
     }
 }
 
-}  // namespace
-
 void render_draw(const RenderLine& l, uint32_t* frame_row) {
     uint32_t buf[RENDER_END_X][2];
     // The hold-and-modify colour starts every line as the border colour.
     Drawing g{l, *l.start, l.start->colour[0], buf};
     int x = RENDER_FIRST_X, i = 0;
     while (x < RENDER_END_X) {
-        while (i < l.changes && l.change[i].x <= x) apply(g.r, l.change[i++]);
+        while (i < l.changes && l.change[i].x <= x) render_apply(g.r, l.change[i++]);
         int next = i < l.changes && l.change[i].x < RENDER_END_X ? l.change[i].x : RENDER_END_X;
         draw(g, x, next);
         x = next;

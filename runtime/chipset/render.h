@@ -71,6 +71,9 @@ void render_line(const RenderLine& line, uint32_t (*frame)[RENDER_FRAME_W]);
 void render_forget();
 // Draws the line's shown positions into out (RENDER_FRAME_W pixels).
 void render_draw(const RenderLine& line, uint32_t* out);
+// The inputs after a change: how the display's registers and the two other
+// inputs feed drawing (a sprite's SPRxCTL disarms it, SPRxDATA arms it).
+void render_apply(RenderRegs& r, const RenderChange& c);
 
 // Inside the renderer: the playfield indices of a run of positions, by
 // position: idx the first (or only) half, idx2 the second high-resolution

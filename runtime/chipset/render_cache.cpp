@@ -79,9 +79,9 @@ bool same(const Key& k, const RenderLine& l, const RenderRegs& start, bool fetch
     if (!fetched) return k.fetch_words == 0 && k.pix_start == 0 && k.scroll_delay == 0;
     if (k.fetch_words != l.fetch_words || k.pix_start != l.pix_start || k.scroll_delay != l.scroll_delay)
         return false;
-    for (int p = 0; p < 6; p++)
-        if (std::memcmp(k.planes[p], l.planes[p], sizeof(uint16_t) * size_t(l.fetch_words)) != 0) return false;
-    return true;
+    // All the words, past the fetched ones too: they are what the last wider
+    // fetch left, the same frame after frame, and one comparison is quicker.
+    return std::memcmp(k.planes, l.planes, sizeof k.planes) == 0;
 }
 
 void store(Key& k, const RenderLine& l, const RenderRegs& start, bool fetched) {
@@ -93,7 +93,7 @@ void store(Key& k, const RenderLine& l, const RenderRegs& start, bool fetched) {
     k.fetch_words = l.fetch_words;
     k.pix_start = l.pix_start;
     k.scroll_delay = l.scroll_delay;
-    for (int p = 0; p < 6; p++) std::memcpy(k.planes[p], l.planes[p], sizeof(uint16_t) * size_t(l.fetch_words));
+    std::memcpy(k.planes, l.planes, sizeof k.planes);
 }
 
 // Whether this line comes right after the last one drawn, from the same source.
