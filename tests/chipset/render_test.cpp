@@ -146,6 +146,23 @@ TEST(Render, SpritesOverThePlayfield) {
     EXPECT_EQ(at(row, 210), BORDER);
 }
 
+// Hold-and-modify switched on mid-line, its first pixel a modify: the hold
+// it modifies is the border colour, whatever line was drawn before.
+TEST(Render, HoldAndModifyStartsEachLineFromTheBorder) {
+    Record before;  // every pixel sets blue to 15
+    before.regs.bplcon0 = 0x6A00;
+    for (int k = 0; k < 5; k++)
+        for (int w = 0; w < 20; w++) before.planes[k][w] = 0xFFFF;
+    Record r;
+    r.regs.bplcon0 = 0x6200;
+    r.change(201, BPLCON0, 0x6A00);
+    for (int k : {0, 1, 2, 3, 5}) r.planes[k][4] = 0x0080;  // position 201: red to 15
+    for (const Record* first : {&r, &before}) {
+        draw(*first);
+        EXPECT_EQ(at(draw(r), 201), 0xFF0000u | BORDER) << (first == &r ? "alone" : "after a blue line");
+    }
+}
+
 // A whole frame of lines 25-312 from one source; line 100 from `special`.
 void render_frame(const void* source, uint32_t frame, Frame& out, const Record& special, int lace = 0) {
     Record plain;
