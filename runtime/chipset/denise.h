@@ -54,15 +54,16 @@ struct DeniseState {
 // Changes one line can record: every drawing input (32 colours, BPLCON0-2,
 // DIWSTRT/STOP, the 32 sprite registers, the fetch and the host's sprite
 // switches: 71) at each position a change can land on (the odd positions
-// 121-455: 168; before them a change is part of the line's start). A register written twice at one position is
-// recorded once, so a line never holds more.
+// 121-455: 168; before them a change is part of the line's start). A
+// register written twice at one position is recorded once, so a line
+// never holds more.
 constexpr int DENISE_CHANGES = 71 * 168;
 
 // The current line as the renderer will read it: the drawing inputs at the
 // line's first shown position and every change after it, at the position
-// it holds from. The
-// fetched words stay in DeniseState. Drawn at the line's end; not saved,
-// as saves fall between frames, in lines that show nothing.
+// it holds from; the fetched words stay in DeniseState. Drawn at the
+// line's end, and the next line starts from it. Not saved: saves fall
+// between frames, in lines that show nothing.
 struct DeniseLine {
     RenderRegs start;
     uint32_t shown;              // the host's sprite switches as last recorded
