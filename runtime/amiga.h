@@ -100,7 +100,7 @@ struct Machine {
     uint8_t hook_map[65536]; // one bit per even address of chip and slow RAM
 
     uint32_t frame[AMIGA_FRAME_H][AMIGA_FRAME_W]; // 0x00RRGGBB
-    DeniseCache denise_cache;
+    DeniseLine denise_line;  // the display's current line (not saved)
 
     int32_t fatal;
     char fatal_msg[512];

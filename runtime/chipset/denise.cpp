@@ -1,23 +1,28 @@
-// The display: bitplane DMA and the single playfield (low or high
-// resolution, one to six planes, extra half-bright), the display window and
-// interlace. A line is drawn lazily into a line buffer, up to the position
-// where a register changes and at the line's end, so mid-line changes land
-// on their pixel; finished lines go to the frame buffer. Sprites are in
-// denise_sprites.cpp, hold-and-modify and dual playfield in denise_modes.cpp.
+// The display: bitplane DMA (when a line fetches, which words, the modulo
+// step), the display and sprite registers, and the record of each line for
+// the renderer: the drawing inputs at the line's start and every change at
+// the position the beam had reached, so mid-line changes land on their
+// pixel. At the line's end the renderer (render.h) turns the record and the
+// fetched words into the frame's rows. Sprite DMA is in denise_sprites.cpp.
 #include "runtime/chipset/denise.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "runtime/amiga.h"
 #include "runtime/chipset/regs.h"
+#include "runtime/game.h"
 #include "runtime/mem.h"
 
 namespace {
 
-constexpr int FIRST_X = 120;   // first line-buffer position copied to the frame
-constexpr int END_X = 456;     // one past the last position a line can draw
-constexpr int FIRST_LINE = 25; // first beam line in the frame
-static_assert(sizeof(DeniseCache::pixels[0][0]) == sizeof(uint32_t) * AMIGA_FRAME_W);
+constexpr int FIRST_X = RENDER_FIRST_X;
+constexpr int END_X = 456;     // one past the last position the beam can reach
+constexpr int FIRST_LINE = RENDER_FIRST_LINE;
+static_assert(AMIGA_FRAME_W == RENDER_FRAME_W && AMIGA_FRAME_H == RENDER_FRAME_H);
+// A sprite's four drawing registers lie in the order the renderer keeps them.
+static_assert(offsetof(DeniseSprite, spr_ctl) == offsetof(DeniseSprite, spr_pos) + 2 &&
+              offsetof(DeniseSprite, spr_datb) == offsetof(DeniseSprite, spr_pos) + 6);
 
 int plane_count(uint16_t bplcon0) {
     int n = custom_planes(bplcon0);
@@ -89,281 +94,97 @@ void add_modulos(DeniseState& d) {
     d.fetch_end = -1;
 }
 
-// Bit patterns spread to bytes, so one lookup places a plane's bit in 8
-// (low resolution) or 4 (each high-resolution half) pixels at once. Byte j
-// of a value (in memory order) is the pixel at x + j.
-struct PlaneTables {
-    uint64_t lores[256];  // bit 7 - j of the index -> byte j
-    uint32_t even[256];   // bit 7 - 2j -> byte j: the first halves
-    uint32_t odd[256];    // bit 6 - 2j -> byte j: the second halves
-};
-
-constexpr PlaneTables make_plane_tables() {
-    PlaneTables t{};
-    for (int b = 0; b < 256; b++) {
-        for (int j = 0; j < 8; j++) t.lores[b] |= uint64_t(b >> (7 - j) & 1) << (8 * j);
-        for (int j = 0; j < 4; j++) {
-            t.even[b] |= uint32_t(b >> (7 - 2 * j) & 1) << (8 * j);
-            t.odd[b] |= uint32_t(b >> (6 - 2 * j) & 1) << (8 * j);
-        }
-    }
-    return t;
-}
-constexpr PlaneTables plane_tables = make_plane_tables();
-
-// The 16 bits of a plane's line from bit i on (bit i highest); bits past
-// the fetched words read as 0.
-inline uint32_t plane_bits(const uint16_t* w, int words, int i) {
-    int k = i >> 4;
-    uint32_t pair = uint32_t(w[k]) << 16 | (k + 1 < words ? w[k + 1] : 0u);
-    return pair >> (16 - (i & 15)) & 0xFFFF;
+// The host's sprite switches as the renderer takes them.
+uint32_t shown(const Machine* m) {
+    uint32_t hidden = m->hide_pointer ? game_def.pointer_sprites : 0u;
+    return uint32_t(m->sprites_on != 0) | (hidden & 0xFF) << 8;
 }
 
-inline void or64(uint8_t* p, uint64_t v) {
-    uint64_t old;
-    std::memcpy(&old, p, 8);
-    old |= v;
-    std::memcpy(p, &old, 8);
-}
-
-// Playfield indices of positions [a, b) into idx (first half) and idx2
-// (second high-resolution half), one plane at a time, 8 positions a step.
-// Both arrays have 8 bytes of room past b.
-void playfield_run(const DeniseState& d, int a, int b, uint8_t* idx, uint8_t* idx2) {
-    std::memset(idx + a, 0, size_t(b - a));
-    std::memset(idx2 + a, 0, size_t(b - a));
-    int planes = plane_count(d.bplcon0);
-    if (d.fetch_state != 1 || planes == 0) return;
-    bool hires = custom_hires(d.bplcon0);
-    int mask = hires ? 7 : 15;
-    int s1 = ((d.bplcon1 & 0xF) - d.scroll_delay) & mask;
-    int s2 = ((d.bplcon1 >> 4 & 0xF) - d.scroll_delay) & mask;
-    int words = d.fetch_words, bits = 16 * words;
-    const PlaneTables& t = plane_tables;
-    for (int k = 0; k < planes; k++) {
-        const uint16_t* w = d.planes[k];
-        int base = d.pix_start + (k & 1 ? s2 : s1);
-        int span = hires ? bits / 2 : bits;
-        int lo = a > base ? a : base, hi = b < base + span ? b : base + span;
-        for (int x = lo; x < hi; x += 8) {
-            int n = hi - x < 8 ? hi - x : 8;
-            uint32_t keep = 0xFF00u >> n & 0xFF;  // the first n of 8 pixels
-            if (!hires) {
-                uint32_t byte = plane_bits(w, words, x - base) >> 8 & keep;
-                if (byte) or64(idx + x, t.lores[byte] << k);
-                continue;
-            }
-            uint32_t v = plane_bits(w, words, 2 * (x - base));
-            if (!v) continue;
-            uint32_t h = v >> 8, l = v & 0xFF;
-            uint64_t first = uint64_t(t.even[h]) | uint64_t(t.even[l]) << 32;
-            uint64_t second = uint64_t(t.odd[h]) | uint64_t(t.odd[l]) << 32;
-            uint64_t cut = n == 8 ? ~0ull : (1ull << (8 * n)) - 1;
-            or64(idx + x, (first & cut) << k);
-            or64(idx2 + x, (second & cut) << k);
-        }
-    }
-}
-
-inline uint32_t playfield_colour(const DeniseState& d, int p) {
-    return p < 32 ? d.colour[p] : (d.colour[p & 31] >> 1) & 0x777777;
-}
-
-// The colours of the indices the current planes can make.
-int build_palette(const DeniseState& d, uint32_t* pal) {
-    int planes = d.fetch_state == 1 ? plane_count(d.bplcon0) : 0;
-    int n = 1 << planes;
-    for (int p = 0; p < n; p++) pal[p] = playfield_colour(d, p);
-    return n;
-}
-
-inline void put_pair(uint32_t* out, uint32_t first, uint32_t second) {
-    uint64_t v = uint64_t(first) | uint64_t(second) << 32;
-    std::memcpy(out, &v, 8);
-}
-
-// Hold-and-modify or dual playfield over the window's part [a, b) of a run
-// that begins at x0. Both set: dual playfield.
-void draw_mode(Machine* m, DeniseState& d, int x0, int a, int b, uint8_t* idx, uint8_t* idx2, uint8_t* sidx,
-               uint8_t* spair) {
-    DeniseIndices in{idx, idx2, nullptr, spair};
-    if (d.bplcon0 & BPLCON0_DBLPF) {
-        playfield_run(d, a, b, idx, idx2);
-        if (denise_sprite_run(m, a, b, sidx, spair)) in.sidx = sidx;
-        denise_draw_dual(d, a, b, in, d.linebuf);
-        return;
-    }
-    // The hold starts each line as the border colour at the window's left
-    // edge; the line's first run also decodes the window's part that lies
-    // left of the shown positions.
-    int hs = d.diwstrt & 0xFF, from = a;
-    uint32_t& hold = m->denise_cache.ham_hold;
-    if (hs >= x0 || x0 == FIRST_X) {
-        hold = d.colour[0];
-        from = hs < a ? hs : a;
-    }
-    playfield_run(d, from, b, idx, idx2);
-    if (denise_sprite_run(m, a, b, sidx, spair)) in.sidx = sidx;
-    denise_draw_ham(d, &hold, from, a, b, in, d.linebuf);
-}
-
-void draw(Machine* m, DeniseState& d, int x0, int x1) {
-    uint32_t (*out)[2] = d.linebuf;
-    uint32_t c0 = d.colour[0];
-    int a = x1, b = x1;
-    if (line_in_window(d)) {
-        int hs = d.diwstrt & 0xFF, he = (d.diwstop & 0xFF) + 256;
-        a = hs < x0 ? x0 : hs > x1 ? x1 : hs;
-        b = he < a ? a : he > x1 ? x1 : he;
-    }
-    for (int x = x0; x < a; x++) put_pair(out[x], c0, c0);
-    for (int x = b; x < x1; x++) put_pair(out[x], c0, c0);
-    if (a >= b) return;
-    uint8_t idx[END_X + 8], idx2[END_X + 8], sidx[END_X], spair[END_X];
-    if (d.bplcon0 & (BPLCON0_HAM | BPLCON0_DBLPF)) {
-        draw_mode(m, d, x0, a, b, idx, idx2, sidx, spair);
-        return;
-    }
-    uint32_t pal[64];
-    build_palette(d, pal);
-    playfield_run(d, a, b, idx, idx2);
-    bool hires = custom_hires(d.bplcon0);
-    if (!denise_sprite_run(m, a, b, sidx, spair)) {
-        if (hires) {
-            for (int x = a; x < b; x++) put_pair(out[x], pal[idx[x]], pal[idx2[x]]);
-        } else {
-            for (int x = a; x < b; x++) put_pair(out[x], pal[idx[x]], pal[idx[x]]);
-        }
-        return;
-    }
-    int pf2p = int(d.bplcon2 & BPLCON2_PF2P) >> 3;
-    for (int x = a; x < b; x++) {
-        int s = sidx[x];
-        bool front = s && spair[x] < pf2p;
-        int p = idx[x];
-        out[x][0] = s && (front || !p) ? d.colour[s] : pal[p];
-        if (hires) {
-            int p2 = idx2[x];
-            out[x][1] = s && (front || !p2) ? d.colour[s] : pal[p2];
-        } else {
-            out[x][1] = out[x][0];
-        }
-    }
-}
-
-// The drawing inputs of positions [x0, x1) as they stand now.
-void record_run(const Machine* m, const DeniseState& d, DeniseRun& r, int x0, int x1) {
-    std::memset(&r, 0, sizeof r);  // keys are compared as bytes
-    r.x0 = int16_t(x0);
-    r.x1 = int16_t(x1);
-    r.bplcon0 = d.bplcon0;
-    r.bplcon1 = d.bplcon1;
-    r.bplcon2 = d.bplcon2;
-    r.diwstrt = d.diwstrt;
-    r.diwstop = d.diwstop;
-    r.fetch_state = int16_t(d.fetch_state);
-    r.visible = uint32_t(m->sprites_on != 0) | uint32_t(m->hide_pointer != 0) << 1;
-    std::memcpy(r.colour, d.colour, sizeof r.colour);
-    if (!m->sprites_on) return;
+void take_sprites(const DeniseState& d, RenderRegs& s) {
+    unsigned armed = 0;
     for (int n = 0; n < 8; n++) {
-        const DeniseSprite& s = d.sprite[n];
-        if (!s.armed) continue;
-        r.armed[n] = 1;
-        r.spr[n][0] = s.spr_pos;
-        r.spr[n][1] = s.spr_ctl;
-        r.spr[n][2] = s.spr_data;
-        r.spr[n][3] = s.spr_datb;
+        std::memcpy(&s.spr[n], &d.sprite[n].spr_pos, sizeof(RenderSprite));
+        armed |= unsigned(d.sprite[n].armed != 0) << n;
     }
+    s.armed = uint8_t(armed);
 }
 
-// Draws the recorded runs with the inputs each had, then puts the present
-// ones back.
-void replay(Machine* m, DeniseState& d, const DeniseLineKey& k) {
-    if (k.runs <= 0) return;
-    const uint16_t con0 = d.bplcon0, con1 = d.bplcon1, con2 = d.bplcon2, strt = d.diwstrt, stop = d.diwstop;
-    const int32_t fetch_state = d.fetch_state;
-    uint32_t colour[32];
-    DeniseSprite sprite[8];
-    std::memcpy(colour, d.colour, sizeof colour);
-    std::memcpy(sprite, d.sprite, sizeof sprite);
-    for (int i = 0; i < k.runs; i++) {
-        const DeniseRun& r = k.run[i];
-        d.bplcon0 = r.bplcon0;
-        d.bplcon1 = r.bplcon1;
-        d.bplcon2 = r.bplcon2;
-        d.diwstrt = r.diwstrt;
-        d.diwstop = r.diwstop;
-        d.fetch_state = r.fetch_state;
-        std::memcpy(d.colour, r.colour, sizeof colour);
-        for (int n = 0; n < 8; n++) {
-            DeniseSprite& s = d.sprite[n];
-            s.armed = r.armed[n];
-            s.spr_pos = r.spr[n][0];
-            s.spr_ctl = r.spr[n][1];
-            s.spr_data = r.spr[n][2];
-            s.spr_datb = r.spr[n][3];
-        }
-        draw(m, d, r.x0, r.x1);
-    }
-    d.bplcon0 = con0;
-    d.bplcon1 = con1;
-    d.bplcon2 = con2;
-    d.diwstrt = strt;
-    d.diwstop = stop;
-    d.fetch_state = fetch_state;
-    std::memcpy(d.colour, colour, sizeof colour);
-    std::memcpy(d.sprite, sprite, sizeof sprite);
+void take_shown(Machine* m) {
+    uint32_t sh = shown(m);
+    m->denise_line.start.sprites_on = uint8_t(sh);
+    m->denise_line.start.hidden = uint8_t(sh >> 8);
+    m->denise_line.shown = sh;
 }
 
-// Takes what the beam has passed. Nothing that the drawing reads changes
-// except through denise_write or at the line's end, so the scheduler's many
-// small steps only move draw_to, and a line has a few runs. They are drawn
-// at the line's end; a line with too many is drawn as it goes.
+// Starts the line's record from the registers as they stand.
+void record_start(Machine* m) {
+    const DeniseState& d = m->denise;
+    RenderRegs& s = m->denise_line.start;
+    std::memcpy(s.colour, d.colour, sizeof s.colour);
+    take_sprites(d, s);
+    s.bplcon0 = d.bplcon0;
+    s.bplcon1 = d.bplcon1;
+    s.bplcon2 = d.bplcon2;
+    s.diwstrt = d.diwstrt;
+    s.diwstop = d.diwstop;
+    s.fetch_state = int16_t(d.fetch_state);
+    s.unused = 0;
+    take_shown(m);
+    m->denise_line.changes = 0;
+}
+
+// Starts the next line's record from the last one's: its start with its
+// changes is where the registers stand, as every change to them within the
+// shown lines is recorded; only what the new line itself sets is taken.
+void record_next(Machine* m, bool sprite_dma) {
+    DeniseLine& l = m->denise_line;
+    for (int i = 0; i < l.changes; i++) render_apply(l.start, l.change[i]);
+    l.changes = 0;
+    l.start.fetch_state = int16_t(m->denise.fetch_state);
+    if (sprite_dma) take_sprites(m->denise, l.start);
+    take_shown(m);
+}
+
+// Records a drawing input's new value, holding from the position the beam
+// has reached. Before the first shown position it is part of the line's
+// start. A second write at one position replaces the first and moves to
+// the end, as a sprite's arming depends on the order of its writes.
+void record(Machine* m, uint32_t reg, uint32_t value) {
+    const DeniseState& d = m->denise;
+    if (d.line < FIRST_LINE) return;  // vertical blank: nothing is shown
+    DeniseLine& l = m->denise_line;
+    if (d.render_x <= FIRST_X) {
+        render_apply(l.start, RenderChange{int16_t(FIRST_X), uint16_t(reg), value});
+        return;
+    }
+    int16_t x = int16_t(d.render_x);
+    int n = l.changes;
+    for (int i = n - 1; i >= 0 && l.change[i].x == x; i--) {
+        if (l.change[i].reg != reg) continue;
+        std::memmove(&l.change[i], &l.change[i + 1], sizeof(RenderChange) * size_t(n - 1 - i));
+        n--;
+        break;
+    }
+    if (n == DENISE_CHANGES) {
+        amiga_log_once(m, 0x90001000, "display line %d: too many changes, the rest dropped", d.line);
+        return;
+    }
+    l.change[n] = RenderChange{x, uint16_t(reg), value};
+    l.changes = n + 1;
+}
+
+// The beam has passed the positions up to draw_to: later changes hold from
+// there. The host's sprite switches are taken here, as they stand when the
+// passed positions are.
 void flush(Machine* m, DeniseState& d) {
     if (d.render_x < FIRST_X) d.render_x = FIRST_X;
     if (d.draw_to <= d.render_x) return;
-    DeniseLineKey& k = m->denise_cache.current;
-    if (k.runs >= 0 && k.runs < DENISE_RUNS) {
-        record_run(m, d, k.run[k.runs++], d.render_x, d.draw_to);
-    } else {
-        if (k.runs > 0) replay(m, d, k);
-        k.runs = -1;
-        draw(m, d, d.render_x, d.draw_to);
+    uint32_t sh = shown(m);
+    if (sh != m->denise_line.shown) {
+        record(m, RENDER_SHOWN, sh);
+        m->denise_line.shown = sh;
     }
     d.render_x = d.draw_to;
-}
-
-// Completes the line's key with the fetched words its runs show.
-void finish_key(const DeniseState& d, DeniseLineKey& k) {
-    bool fetched = false;
-    for (int i = 0; i < k.runs; i++) fetched |= k.run[i].fetch_state == 1;
-    if (!fetched) {
-        k.fetch_words = k.pix_start = k.scroll_delay = 0;
-        return;
-    }
-    k.fetch_words = d.fetch_words;
-    k.pix_start = d.pix_start;
-    k.scroll_delay = d.scroll_delay;
-    for (int p = 0; p < 6; p++) std::memcpy(k.planes[p], d.planes[p], sizeof(uint16_t) * size_t(d.fetch_words));
-}
-
-bool same_key(const DeniseLineKey& a, const DeniseLineKey& b) {
-    if (a.runs <= 0 || a.runs != b.runs || a.fetch_words != b.fetch_words || a.pix_start != b.pix_start ||
-        a.scroll_delay != b.scroll_delay)
-        return false;
-    if (std::memcmp(a.run, b.run, sizeof(DeniseRun) * size_t(a.runs)) != 0) return false;
-    for (int p = 0; p < 6; p++)
-        if (std::memcmp(a.planes[p], b.planes[p], sizeof(uint16_t) * size_t(a.fetch_words)) != 0) return false;
-    return true;
-}
-
-void store_key(DeniseLineKey& slot, const DeniseLineKey& k) {
-    slot.runs = k.runs;
-    slot.fetch_words = k.fetch_words;
-    slot.pix_start = k.pix_start;
-    slot.scroll_delay = k.scroll_delay;
-    std::memcpy(slot.run, k.run, sizeof(DeniseRun) * size_t(k.runs));
-    for (int p = 0; p < 6; p++) std::memcpy(slot.planes[p], k.planes[p], sizeof(uint16_t) * size_t(k.fetch_words));
 }
 
 void set_pointer_word(uint32_t& ptr, uint32_t reg, uint32_t v) {
@@ -382,25 +203,32 @@ void denise_write(Machine* m, uint32_t reg, uint32_t value) {
         set_pointer_word(d.sprite[(reg - SPR0PTH) >> 2].spr_ptr, reg, v);
         return;
     }
-    if (reg >= SPR0POS && reg <= SPR7DATB) { denise_sprite_write(m, reg, v); return; }
+    if (reg >= SPR0POS && reg <= SPR7DATB) {
+        denise_sprite_write(m, reg, v);
+        record(m, reg, v);
+        return;
+    }
     if (reg >= COLOR00 && reg <= COLOR31) {
-        d.colour[(reg - COLOR00) >> 1] = (v & 0xF00u) * 0x1100 | (v & 0x0F0u) * 0x110 | (v & 0x00Fu) * 0x11;
+        uint32_t rgb = (v & 0xF00u) * 0x1100 | (v & 0x0F0u) * 0x110 | (v & 0x00Fu) * 0x11;
+        d.colour[(reg - COLOR00) >> 1] = rgb;
+        record(m, reg, rgb);
         return;
     }
     switch (reg) {
-    case DIWSTRT: d.diwstrt = v; return;
-    case DIWSTOP: d.diwstop = v; return;
+    case DIWSTRT: d.diwstrt = v; break;
+    case DIWSTOP: d.diwstop = v; break;
     case DDFSTRT: d.ddfstrt = v; return;
     case DDFSTOP: d.ddfstop = v; return;
-    case BPLCON0: d.bplcon0 = v; return;
-    case BPLCON1: d.bplcon1 = v; return;
-    case BPLCON2: d.bplcon2 = v; return;
+    case BPLCON0: d.bplcon0 = v; break;
+    case BPLCON1: d.bplcon1 = v; break;
+    case BPLCON2: d.bplcon2 = v; break;
     case BPL1MOD: d.bpl1mod = int16_t(v); return;
     case BPL2MOD: d.bpl2mod = int16_t(v); return;
     default:
         amiga_log_once(m, 0x90000000 | reg, "display register 0x%03X write ignored", reg);
         return;
     }
+    record(m, reg, v);
 }
 
 void denise_boot(Machine* m) {
@@ -425,12 +253,21 @@ void denise_begin_line(Machine* m, int line) {
     d.fetch_end = -1;
     d.render_x = 0;
     d.draw_to = 0;
-    if (custom_dma_on(m->paula.dmacon, DMACON_SPREN) && line > 24) denise_sprite_dma(m, line);
+    bool sprite_dma = custom_dma_on(m->paula.dmacon, DMACON_SPREN) && line > 24;
+    if (sprite_dma) denise_sprite_dma(m, line);
+    if (line == FIRST_LINE) record_start(m);  // vertical-blank writes are not recorded
+    else if (line > FIRST_LINE) record_next(m, sprite_dma);
 }
 
 void denise_render_to(Machine* m, int hpos) {
     DeniseState& d = m->denise;
-    if (d.fetch_state == 0) fetch(m, d, hpos);
+    if (d.fetch_state == 0) {
+        fetch(m, d, hpos);
+        // Usually decided before the first shown position: then it is part
+        // of the line's start.
+        if (d.render_x <= FIRST_X) m->denise_line.start.fetch_state = int16_t(d.fetch_state);
+        else if (d.fetch_state != 0) record(m, RENDER_FETCH, uint32_t(d.fetch_state));
+    }
     if (d.fetch_end >= 0 && (hpos >= d.fetch_end || hpos > 226)) add_modulos(d);
     if (d.line < FIRST_LINE) return;  // vertical blank: nothing is shown
     int e = 2 * hpos + 1;
@@ -446,64 +283,22 @@ int denise_next_fetch(const Machine* m) {
 }
 
 void denise_forget_lines(Machine* m) {
-    for (auto& line : m->denise_cache.rows) line[0].runs = line[1].runs = 0;
-    m->denise_cache.current.runs = 0;
+    render_forget();
+    record_start(m);
 }
 
 void denise_end_line(Machine* m) {
     DeniseState& d = m->denise;
     denise_render_to(m, 227);
     flush(m, d);
-    DeniseLineKey& k = m->denise_cache.current;
-    if (d.line < FIRST_LINE || d.line >= FIRST_LINE + AMIGA_FRAME_H / 2) {
-        replay(m, d, k);
-        k.runs = 0;
-        return;
-    }
-    int r = d.line - FIRST_LINE, row = 2 * r;
-    const uint32_t* src = &d.linebuf[FIRST_X][0];
-    size_t bytes = sizeof(uint32_t) * AMIGA_FRAME_W;
-    DeniseCache& c = m->denise_cache;
-    DeniseLineKey* slots = c.rows[r];
-    if (k.runs > 0) {
-        finish_key(d, k);
-        if (c.laced[r] != d.lace) {
-            slots[0].runs = slots[1].runs = 0;
-            c.laced[r] = d.lace;
-        }
-        int s = d.lace ? d.lof_toggle : c.shown[r];
-        bool same = same_key(k, slots[s]);
-        if (!same && !d.lace && same_key(k, slots[s ^ 1])) {
-            // The picture before the shown one comes back.
-            std::memcpy(m->frame[row], c.pixels[r][s ^ 1], bytes);
-            std::memcpy(m->frame[row + 1], c.pixels[r][s ^ 1], bytes);
-            c.shown[r] = uint8_t(s ^ 1);
-            same = true;
-        }
-        if (same) {
-            // The rows hold this very picture. The line buffer is machine
-            // state: after the frame's last line it must hold that line.
-            if (d.line == FIRST_LINE + AMIGA_FRAME_H / 2 - 1)
-                std::memcpy(&d.linebuf[FIRST_X][0], m->frame[row + (d.lace ? d.lof_toggle : 0)], bytes);
-            k.runs = 0;
-            return;
-        }
-        replay(m, d, k);
-        if (!d.lace) {
-            s ^= 1;
-            c.shown[r] = uint8_t(s);
-            std::memcpy(c.pixels[r][s], src, bytes);
-        }
-        store_key(slots[s], k);
-    } else {
-        slots[0].runs = slots[1].runs = 0;
-    }
-    k.runs = 0;
-    if (!d.lace) {
-        std::memcpy(m->frame[row], src, bytes);
-        std::memcpy(m->frame[row + 1], src, bytes);
-    } else {
-        std::memcpy(m->frame[row + d.lof_toggle], src, bytes);
+    if (d.line < FIRST_LINE || d.line > RENDER_LAST_LINE) return;
+    const DeniseLine& k = m->denise_line;
+    RenderLine l{m,          m->frame_count, d.line,        d.lace,          d.lof_toggle,   &k.start,
+                 k.change,   k.changes,      d.fetch_words, d.pix_start,     d.scroll_delay, d.planes};
+    render_line(l, m->frame);
+    if (d.line == RENDER_LAST_LINE) {
+        int row = 2 * (d.line - FIRST_LINE) + (d.lace ? d.lof_toggle : 0);
+        std::memcpy(&d.linebuf[FIRST_X][0], m->frame[row], sizeof(uint32_t) * AMIGA_FRAME_W);
     }
 }
 

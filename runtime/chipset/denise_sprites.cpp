@@ -1,9 +1,6 @@
 // The display's eight hardware sprites: their DMA state machine (control
-// words, waiting for the start line, data lines), plain and attached pairs
-// with their fixed priority among themselves, and the pointer sprite's
-// position for the host.
-#include <cstring>
-
+// words, waiting for the start line, data lines), their registers, and the
+// pointer sprite's position for the host. The renderer draws them.
 #include "runtime/amiga.h"
 #include "runtime/chipset/denise.h"
 #include "runtime/chipset/regs.h"
@@ -32,23 +29,6 @@ void read_data(Machine* m, DeniseSprite& s) {
     s.spr_datb = uint16_t(mem_chip16(m, s.spr_ptr + 2));
     s.spr_ptr = (s.spr_ptr + 4) & 0x1FFFFE;
     s.armed = 1;
-}
-
-// Which sprites draw on this line: armed, and not the pointer while the
-// host hides it.
-unsigned visible_mask(const Machine* m) {
-    if (!m->sprites_on) return 0;
-    unsigned mask = 0;
-    for (int n = 0; n < 8; n++) mask |= unsigned(m->denise.sprite[n].armed != 0) << n;
-    if (m->hide_pointer) mask &= ~unsigned(game_def.pointer_sprites);
-    return mask;
-}
-
-// The 2-bit pixel of an armed sprite at x, its pattern covering h+1..h+16.
-inline int pixel(const DeniseSprite& s, int h, int x) {
-    unsigned i = unsigned(x - h - 1);
-    if (i >= 16) return 0;
-    return (s.spr_data >> (15 - i) & 1) | (s.spr_datb >> (15 - i) & 1) << 1;
 }
 
 }  // namespace
@@ -103,43 +83,6 @@ void denise_sprite_write(Machine* m, uint32_t reg, uint32_t value) {
     }
     decode(s);
     if (s.spr_state == SPRITE_IDLE || s.spr_state == SPRITE_WAIT) s.spr_state = SPRITE_WAIT;
-}
-
-int denise_sprite_run(const Machine* m, int a, int b, uint8_t* sidx, uint8_t* spair) {
-    unsigned vis = visible_mask(m);
-    if (!vis) return 0;
-    const DeniseSprite* spr = m->denise.sprite;
-    bool any = false;
-    // Pairs from last to first, so that a lower pair's pixel overwrites.
-    for (int k = 3; k >= 0; k--) {
-        const DeniseSprite& ev = spr[2 * k];
-        const DeniseSprite& od = spr[2 * k + 1];
-        unsigned pv = vis >> (2 * k) & 3;
-        if (!pv) continue;
-        int he = hstart(ev), ho = hstart(od);
-        bool attached = od.spr_ctl & 0x80;
-        // A hidden sprite hides the whole of an attached pair.
-        if (attached && m->hide_pointer && (game_def.pointer_sprites >> (2 * k) & 3)) continue;
-        int lo = b, hi = a;
-        if (pv & 1) { lo = he + 1; hi = he + 17; }
-        if (pv & 2) { lo = lo < ho + 1 ? lo : ho + 1; hi = hi > ho + 17 ? hi : ho + 17; }
-        if (lo < a) lo = a;
-        if (hi > b) hi = b;
-        if (lo >= hi) continue;
-        if (!any) {
-            std::memset(sidx + a, 0, size_t(b - a));
-            any = true;
-        }
-        for (int x = lo; x < hi; x++) {
-            int e = pv & 1 ? pixel(ev, he, x) : 0;
-            int o = pv & 2 ? pixel(od, ho, x) : 0;
-            int c;
-            if (attached) c = o * 4 + e ? 16 + o * 4 + e : 0;
-            else c = e ? 16 + 4 * k + e : o ? 16 + 4 * k + o : 0;
-            if (c) { sidx[x] = uint8_t(c); spair[x] = uint8_t(k); }
-        }
-    }
-    return any;
 }
 
 int denise_pointer(Machine* m, int* x, int* y) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/chipset/denise.h"
 
@@ -187,31 +188,39 @@ TEST_F(PlayfieldTest, InterlacedFramesAlternateRows) {
 }
 
 // Rows whose picture is the one shown or the one before it are not drawn
-// again but taken from the line cache; every frame must still be what a
-// machine drawing every line makes: two pictures in turn, one row that
-// changes for good, then interlaced frames.
+// again but taken from the renderer's kept rows; every frame must still be
+// what a machine drawing every line makes: two pictures in turn, one row
+// that changes for good, then interlaced frames. The machine runs its
+// frames in one go (the rows are kept only for an unbroken run of one
+// machine's lines); a copy taken before each frame draws it afresh after.
 TEST_F(PlayfieldTest, PicturesThatComeBackMatchAFreshDrawing) {
     screen(2);
     for (uint32_t w = 0; w < 256 * 20; w++) {
         words(PLANE + 2 * w, {0x0F0F});
         words(PLANE + 0x4000 + 2 * w, {0x3333});
     }
-    auto fresh = std::make_unique<Machine>();
-    for (int f = 0; f < 9; f++) {
+    constexpr int FRAMES = 9;
+    std::vector<std::unique_ptr<Machine>> before;
+    std::vector<std::vector<uint32_t>> shown;
+    for (int f = 0; f < FRAMES; f++) {
         pointer(0x0E0, PLANE);
         pointer(0x0E4, PLANE + 0x4000);
         colour(1, f % 2 ? 0xF00 : 0x0F0);
         if (f == 4) words(PLANE + 40 * 100, {0xFFFF});
         if (f == 6) reg(0x100, 0x2204);
-        std::memcpy(fresh.get(), m, sizeof(Machine));
-        denise_forget_lines(fresh.get());
+        before.push_back(std::make_unique<Machine>());
+        std::memcpy(before.back().get(), m, sizeof(Machine));
         run_frame();
-        Machine* cached = m;
-        m = fresh.get();
-        run_frame();
-        m = cached;
-        ASSERT_EQ(std::memcmp(m->frame, fresh->frame, sizeof m->frame), 0) << "frame " << f;
+        shown.emplace_back(&m->frame[0][0], &m->frame[0][0] + AMIGA_FRAME_H * AMIGA_FRAME_W);
     }
+    Machine* cached = m;
+    for (int f = 0; f < FRAMES; f++) {
+        m = before[size_t(f)].get();
+        denise_forget_lines(m);
+        run_frame();
+        ASSERT_EQ(std::memcmp(&m->frame[0][0], shown[size_t(f)].data(), sizeof m->frame), 0) << "frame " << f;
+    }
+    m = cached;
 }
 
 TEST_F(PlayfieldTest, WindowClipsThePicture) {

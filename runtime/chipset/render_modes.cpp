@@ -1,5 +1,5 @@
 // The display's two other playfield modes, coloured from the playfield
-// indices denise.cpp gathers for a run of positions: hold-and-modify (each
+// indices render.cpp gathers for a run of positions: hold-and-modify (each
 // pixel takes a palette colour or changes one component of the colour
 // before it) and dual playfield (the odd and the even planes as two
 // playfields, each with its own colours, scroll and sprite priority).
@@ -7,9 +7,8 @@
 // playfield's palette.
 #include <cstring>
 
-#include "runtime/amiga.h"
-#include "runtime/chipset/denise.h"
 #include "runtime/chipset/regs.h"
+#include "runtime/chipset/render.h"
 
 namespace {
 
@@ -32,10 +31,10 @@ inline void put_pair(uint32_t* out, uint32_t first, uint32_t second) {
 
 }  // namespace
 
-void denise_draw_ham(const DeniseState& d, uint32_t* hold, int from, int a, int b, const DeniseIndices& in,
-                     uint32_t (*out)[2]) {
-    const uint32_t* colour = d.colour;
-    bool hires = custom_hires(d.bplcon0);
+void render_ham(const RenderRegs& r, uint32_t* hold, int from, int a, int b, const RenderIndices& in,
+                uint32_t (*out)[2]) {
+    const uint32_t* colour = r.colour;
+    bool hires = custom_hires(r.bplcon0);
     uint32_t c = *hold;
     // Pixels of the window that the frame does not show still move the hold.
     for (int x = from; x < a; x++) {
@@ -44,7 +43,7 @@ void denise_draw_ham(const DeniseState& d, uint32_t* hold, int from, int a, int 
     }
     // A sprite covers the picture without changing what the next pixel
     // modifies: the hold follows the playfield alone.
-    int pf2p = int(d.bplcon2 & BPLCON2_PF2P) >> 3;
+    int pf2p = int(r.bplcon2 & BPLCON2_PF2P) >> 3;
     for (int x = a; x < b; x++) {
         int p = in.idx[x];
         c = ham_step(colour, c, p);
@@ -61,33 +60,33 @@ void denise_draw_ham(const DeniseState& d, uint32_t* hold, int from, int a, int 
     *hold = c;
 }
 
-void denise_draw_dual(const DeniseState& d, int a, int b, const DeniseIndices& in, uint32_t (*out)[2]) {
+void render_dual(const RenderRegs& r, int a, int b, const RenderIndices& in, uint32_t (*out)[2]) {
     // Per index of the six planes: the colour shown with no sprite, and
     // which playfield shows it (0 none, 1 or 2), for the sprite priority.
     uint32_t pal[64];
     uint8_t shows[64];
-    bool pf2_front = d.bplcon2 & BPLCON2_PF2PRI;
+    bool pf2_front = r.bplcon2 & BPLCON2_PF2PRI;
     for (int p = 0; p < 64; p++) {
         int pf1 = (p & 1) | (p >> 1 & 2) | (p >> 2 & 4);       // planes 1, 3, 5
         int pf2 = (p >> 1 & 1) | (p >> 2 & 2) | (p >> 3 & 4);  // planes 2, 4, 6
         int which = pf2_front ? (pf2 ? 2 : pf1 ? 1 : 0) : (pf1 ? 1 : pf2 ? 2 : 0);
         shows[p] = uint8_t(which);
-        pal[p] = which == 1 ? d.colour[pf1] : which == 2 ? d.colour[8 + pf2] : d.colour[0];
+        pal[p] = which == 1 ? r.colour[pf1] : which == 2 ? r.colour[8 + pf2] : r.colour[0];
     }
-    bool hires = custom_hires(d.bplcon0);
+    bool hires = custom_hires(r.bplcon0);
     if (!in.sidx) {
         for (int x = a; x < b; x++) put_pair(out[x], pal[in.idx[x]], pal[hires ? in.idx2[x] : in.idx[x]]);
         return;
     }
     // A sprite pair k is in front of a playfield whose priority field
     // (PF1P, PF2P) is above k, and always in front of the background.
-    const int before[3] = {8, int(d.bplcon2 & BPLCON2_PF1P), int(d.bplcon2 & BPLCON2_PF2P) >> 3};
+    const int before[3] = {8, int(r.bplcon2 & BPLCON2_PF1P), int(r.bplcon2 & BPLCON2_PF2P) >> 3};
     for (int x = a; x < b; x++) {
         int p = in.idx[x], p2 = hires ? in.idx2[x] : p;
         int s = in.sidx[x], k = in.spair[x];
         uint32_t first = pal[p], second = pal[p2];
-        if (s && k < before[shows[p]]) first = d.colour[s];
-        if (s && k < before[shows[p2]]) second = d.colour[s];
+        if (s && k < before[shows[p]]) first = r.colour[s];
+        if (s && k < before[shows[p2]]) second = r.colour[s];
         put_pair(out[x], first, second);
     }
 }
