@@ -9,14 +9,25 @@
 #include "runtime/chipset/denise.h"
 #include "runtime/state.h"
 
+namespace {
+
+// The saved sections, back to back in buffer, copied out of the machine
+// record or back into it.
+void sections(Machine* m, uint8_t* buffer, bool into_record) {
+    uint8_t* record = reinterpret_cast<uint8_t*>(m);
+    for (int i = 0; i < state_field_count; i++) {
+        uint8_t* field = record + state_fields[i].offset;
+        size_t n = state_fields[i].length;
+        std::memcpy(into_record ? field : buffer, into_record ? buffer : field, n);
+        buffer += n;
+    }
+}
+
+} // namespace
+
 void sdl_runahead_begin(RunAhead* r, Machine* m) {
     r->saved.resize(state_size);
-    const uint8_t* record = reinterpret_cast<const uint8_t*>(m);
-    size_t at = 0;
-    for (int i = 0; i < state_field_count; i++) {
-        std::memcpy(r->saved.data() + at, record + state_fields[i].offset, state_fields[i].length);
-        at += state_fields[i].length;
-    }
+    sections(m, r->saved.data(), false);
     std::memcpy(r->roles, m->roles, sizeof r->roles);
     for (int i = 0; i < AMIGA_ROLES; i++) {
         MachineRole& role = m->roles[i];
@@ -37,12 +48,7 @@ void sdl_runahead_begin(RunAhead* r, Machine* m) {
 
 void sdl_runahead_end(RunAhead* r, Machine* m) {
     if (!r->active) return;
-    uint8_t* record = reinterpret_cast<uint8_t*>(m);
-    size_t at = 0;
-    for (int i = 0; i < state_field_count; i++) {
-        std::memcpy(record + state_fields[i].offset, r->saved.data() + at, state_fields[i].length);
-        at += state_fields[i].length;
-    }
+    sections(m, r->saved.data(), true);
     denise_forget_lines(m);  // the frame buffer holds the rows of the frames run ahead
     std::memcpy(m->roles, r->roles, sizeof m->roles);
     m->access_count = r->access_count;
