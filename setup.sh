@@ -9,6 +9,7 @@ packages=(
   libimgui-dev libstb-dev fonts-lato liblz4-dev
   xvfb xauth libgl1-mesa-dri
   dpkg-dev file desktop-file-utils man-db
+  clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
