@@ -146,3 +146,19 @@ constexpr uint32_t CLI_RESULT2 = 0, CLI_SETNAME = 4, CLI_COMMANDDIR = 8, CLI_RET
                    CLI_COMMANDNAME = 16, CLI_FAILLEVEL = 20, CLI_PROMPT = 24, CLI_STANDARDINPUT = 28,
                    CLI_CURRENTINPUT = 32, CLI_COMMANDFILE = 36, CLI_INTERACTIVE = 40, CLI_BACKGROUND = 44,
                    CLI_CURRENTOUTPUT = 48, CLI_DEFAULTSTACK = 52, CLI_STANDARDOUTPUT = 56, CLI_MODULE = 60;
+// DosLibrary, RootNode, DosInfo, DateStamp.
+constexpr uint32_t DOSLIB_ROOT = 34;
+constexpr uint32_t RN_INFO = 24;
+constexpr uint32_t DS_DAYS = 0, DS_MINUTE = 4, DS_TICK = 8;
+// DosPacket: a Message's ln_Name points at it.
+constexpr uint32_t DP_LINK = 0, DP_PORT = 4, DP_TYPE = 8, DP_RES1 = 12, DP_RES2 = 16, DP_ARG1 = 20;
+// FileHandle (44 bytes): fh_Port is non-zero for an interactive handle.
+constexpr uint32_t FH_PORT = 4, FH_ARG1 = 36, FH_SIZE = 44;
+// FileLock (20 bytes).
+constexpr uint32_t FL_LINK = 0, FL_KEY = 4, FL_ACCESS = 8, FL_TASK = 12, FL_VOLUME = 16, FL_SIZE = 20;
+// DeviceList (44 bytes, the BSTR name allocated after it).
+constexpr uint32_t DL_NEXT = 0, DL_TYPE = 4, DL_TASK = 8, DL_LOCK = 12, DL_NAME = 40, DL_SIZE = 44;
+// FileInfoBlock: FIB_SIZE is fib_Size, the file's length; the block itself is FIB_BYTES long.
+constexpr uint32_t FIB_DISKKEY = 0, FIB_DIRENTRYTYPE = 4, FIB_FILENAME = 8, FIB_PROTECTION = 116,
+                   FIB_ENTRYTYPE = 120, FIB_SIZE = 124, FIB_NUMBLOCKS = 128, FIB_DATE = 132, FIB_COMMENT = 144,
+                   FIB_BYTES = 260;
