@@ -17,9 +17,16 @@ constexpr uint32_t IS_DATA = 14, IS_CODE = 18, IS_SIZE = 22;
 // SignalSemaphore: its wait queue is a MinList.
 constexpr uint32_t SEM_NESTCOUNT = 14, SEM_WAITQUEUE = 16, SEM_OWNER = 40, SEM_QUEUECOUNT = 44, SEM_SIZE = 46;
 
+// MemList: its MemEntries (8 bytes each) follow from ML_ME.
+constexpr uint32_t ML_NUMENTRIES = 14, ML_ME = 16;
+constexpr uint32_t ME_ADDR = 0, ME_LENGTH = 4, ME_SIZE = 8;
+
 // MemHeader and MemChunk.
 constexpr uint32_t MH_ATTRIBUTES = 14, MH_FIRST = 16, MH_LOWER = 20, MH_UPPER = 24, MH_FREE = 28, MH_SIZE = 32;
 constexpr uint32_t MC_NEXT = 0, MC_BYTES = 4;
+
+// The table an RTF_AUTOINIT ROMTag's rt_Init points at.
+constexpr uint32_t AI_DATASIZE = 0, AI_FUNCTIONS = 4, AI_DATAINIT = 8, AI_INITROUTINE = 12;
 
 // Resident (a ROMTag).
 constexpr uint32_t RT_MATCHWORD = 0, RT_MATCHTAG = 2, RT_ENDSKIP = 6, RT_FLAGS = 10, RT_VERSION = 11, RT_TYPE = 12,
