@@ -126,6 +126,9 @@ constexpr uint32_t NW_LEFTEDGE = 0, NW_TOPEDGE = 2, NW_WIDTH = 4, NW_HEIGHT = 6,
                    NW_BLOCKPEN = 9, NW_IDCMPFLAGS = 10, NW_FLAGS = 14, NW_FIRSTGADGET = 18, NW_TITLE = 26,
                    NW_SCREEN = 30, NW_MINWIDTH = 38, NW_MINHEIGHT = 40, NW_MAXWIDTH = 42, NW_MAXHEIGHT = 44,
                    NW_TYPE = 46;
+// InputEvent (22 bytes).
+constexpr uint32_t IE_NEXTEVENT = 0, IE_CLASS = 4, IE_SUBCLASS = 5, IE_CODE = 6, IE_QUALIFIER = 8, IE_X = 10,
+                   IE_Y = 12, IE_TIMESTAMP = 14, IE_SIZE = 22;
 // IntuiMessage (52 bytes) after its Message.
 constexpr uint32_t IM_CLASS = 20, IM_CODE = 24, IM_QUALIFIER = 26, IM_IADDRESS = 28, IM_MOUSEX = 32,
                    IM_MOUSEY = 34, IM_SECONDS = 36, IM_MICROS = 40, IM_IDCMPWINDOW = 44, IM_SIZE = 52;
@@ -141,6 +144,8 @@ constexpr uint32_t TF_YSIZE = 20, TF_STYLE = 22, TF_FLAGS = 23, TF_XSIZE = 24, T
 // Layer (160 bytes): its bounds and the clip region InstallClipRegion sets.
 constexpr uint32_t LR_RP = 12, LR_MINX = 16, LR_MINY = 18, LR_MAXX = 20, LR_MAXY = 22, LR_WINDOW = 40,
                    LR_LAYERINFO = 68, LR_CLIPREGION = 126, LR_SIZE = 160;
+// Rectangle: the bounds in a Region and a RegionRectangle.
+constexpr uint32_t RECT_MINX = 0, RECT_MINY = 2, RECT_MAXX = 4, RECT_MAXY = 6;
 // Region (12 bytes): bounds, then its RegionRectangles (16 bytes each),
 // whose bounds are relative to the region's.
 constexpr uint32_t RG_BOUNDS = 0, RG_REGIONRECTANGLE = 8, RG_SIZE = 12;
