@@ -129,6 +129,7 @@ constexpr uint32_t NW_LEFTEDGE = 0, NW_TOPEDGE = 2, NW_WIDTH = 4, NW_HEIGHT = 6,
 // InputEvent (22 bytes).
 constexpr uint32_t IE_NEXTEVENT = 0, IE_CLASS = 4, IE_SUBCLASS = 5, IE_CODE = 6, IE_QUALIFIER = 8, IE_X = 10,
                    IE_Y = 12, IE_TIMESTAMP = 14, IE_SIZE = 22;
+constexpr uint32_t TV_SECS = 0, TV_MICRO = 4;  // a timeval, as in ie_TimeStamp
 // IntuiMessage (52 bytes) after its Message.
 constexpr uint32_t IM_CLASS = 20, IM_CODE = 24, IM_QUALIFIER = 26, IM_IADDRESS = 28, IM_MOUSEX = 32,
                    IM_MOUSEY = 34, IM_SECONDS = 36, IM_MICROS = 40, IM_IDCMPWINDOW = 44, IM_SIZE = 52;
