@@ -95,15 +95,15 @@ void hle_input_event(Machine* m, uint32_t cls, uint32_t code, int x, int y) {
     if (h.input.last_left) q |= QUAL_LEFTBUTTON;
     if (cls == IECLASS_RAWMOUSE) q |= QUAL_RELATIVEMOUSE;
     uint32_t e = slot(n);
-    hle_w32(m, e, 0);
-    hle_w8(m, e + 4, cls);
-    hle_w8(m, e + 5, 0);
-    hle_w16(m, e + 6, code);
-    hle_w16(m, e + 8, q);
-    hle_w16(m, e + 10, uint32_t(x) & 0xFFFF);
-    hle_w16(m, e + 12, uint32_t(y) & 0xFFFF);
-    hle_w32(m, e + 14, 0);
-    hle_w32(m, e + 18, 0);
+    hle_w32(m, e + IE_NEXTEVENT, 0);
+    hle_w8(m, e + IE_CLASS, cls);
+    hle_w8(m, e + IE_SUBCLASS, 0);
+    hle_w16(m, e + IE_CODE, code);
+    hle_w16(m, e + IE_QUALIFIER, q);
+    hle_w16(m, e + IE_X, uint32_t(x) & 0xFFFF);
+    hle_w16(m, e + IE_Y, uint32_t(y) & 0xFFFF);
+    hle_w32(m, e + IE_TIMESTAMP + TV_SECS, 0);
+    hle_w32(m, e + IE_TIMESTAMP + TV_MICRO, 0);
     // Events queued while the chain runs (from a nested interrupt) stay out
     // of the chain being delivered: they get their own delivery after it.
     if (n > h.input_delivering) hle_w32(m, slot(n - 1), e);

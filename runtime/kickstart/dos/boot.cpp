@@ -47,12 +47,12 @@ bool make_cli(Machine* m) {
         amiga_fatal(m, "dos: no memory for the Initial CLI");
         return false;
     }
-    hle_w8(m, process + 8, 13);  // NT_PROCESS
-    hle_w32(m, process + 18, 0xFFFF);
-    hle_w8(m, process + PR_MSGPORT + 8, NT_MSGPORT);
-    hle_w8(m, process + PR_MSGPORT + 15, 8);
-    hle_w32(m, process + PR_MSGPORT + 16, process);
-    hle_new_list(m, process + PR_MSGPORT + 20, NT_MESSAGE);
+    hle_w8(m, process + LN_TYPE, 13);  // NT_PROCESS
+    hle_w32(m, process + TC_SIGALLOC, 0xFFFF);
+    hle_w8(m, process + PR_MSGPORT + LN_TYPE, NT_MSGPORT);
+    hle_w8(m, process + PR_MSGPORT + MP_SIGBIT, 8);
+    hle_w32(m, process + PR_MSGPORT + MP_SIGTASK, process);
+    hle_new_list(m, process + PR_MSGPORT + MP_MSGLIST, NT_MESSAGE);
     hle_w32(m, process + PR_TASKNUM, 1);
     hle_w32(m, process + PR_CURRENTDIR, dos_lock(m, 0, OFS_ROOT_BLOCK, uint32_t(-2)));
     hle_w32(m, process + PR_CIS, console);

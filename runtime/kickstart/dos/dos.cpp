@@ -69,9 +69,9 @@ HleResult dos_delay(Machine* m) {
 HleResult dos_date_stamp(Machine* m) {
     CpuState& c = m->cpu;
     uint64_t now = dos_now(m);
-    hle_w32(m, c.d[1], uint32_t(now / 4320000));
-    hle_w32(m, c.d[1] + 4, uint32_t(now / 3000 % 1440));
-    hle_w32(m, c.d[1] + 8, uint32_t(now % 3000));
+    hle_w32(m, c.d[1] + DS_DAYS, uint32_t(now / 4320000));
+    hle_w32(m, c.d[1] + DS_MINUTE, uint32_t(now / 3000 % 1440));
+    hle_w32(m, c.d[1] + DS_TICK, uint32_t(now % 3000));
     c.d[0] = c.d[1];
     return HLE_RETURNED;
 }
@@ -135,16 +135,16 @@ bool dos_copy_name(Machine* m, uint32_t address, char* out) {
 void hle_dos_build(Machine* m) {
     hle_string(m, DOS_NAME, "dos.library");
     uint32_t tag = HLE_DOS_ROMTAG;
-    hle_w16(m, tag, 0x4AFC);
-    hle_w32(m, tag + 2, tag);
-    hle_w32(m, tag + 6, 0xC0371A);
-    hle_w8(m, tag + 10, 0);
-    hle_w8(m, tag + 11, 0);
-    hle_w8(m, tag + 12, NT_LIBRARY);
-    hle_w8(m, tag + 13, 0);
-    hle_w32(m, tag + 14, DOS_NAME);
-    hle_w32(m, tag + 18, 0);
-    hle_w32(m, tag + 22, HLE_DOS_INIT);
+    hle_w16(m, tag + RT_MATCHWORD, 0x4AFC);
+    hle_w32(m, tag + RT_MATCHTAG, tag);
+    hle_w32(m, tag + RT_ENDSKIP, 0xC0371A);
+    hle_w8(m, tag + RT_FLAGS, 0);
+    hle_w8(m, tag + RT_VERSION, 0);
+    hle_w8(m, tag + RT_TYPE, NT_LIBRARY);
+    hle_w8(m, tag + RT_PRI, 0);
+    hle_w32(m, tag + RT_NAME, DOS_NAME);
+    hle_w32(m, tag + RT_IDSTRING, 0);
+    hle_w32(m, tag + RT_INIT, HLE_DOS_INIT);
     uint32_t base = HLE_DOS_BASE;
     hle_jump_table(m, base, 222, 5);
     // ReadArgs and FreeArgs lie far below the 37 vectors of version 34; their
@@ -153,14 +153,14 @@ void hle_dos_build(Machine* m) {
         hle_w16(m, base - slot, 0x4EF9);
         hle_w32(m, base - slot + 2, HLE_TRAP_BASE + (5u << 12) + slot);
     }
-    hle_w8(m, base + 8, NT_LIBRARY);
-    hle_w32(m, base + 10, DOS_NAME);
-    hle_w16(m, base + 16, 222);
-    hle_w16(m, base + 18, 54);
-    hle_w16(m, base + 20, 34);
-    hle_w16(m, base + 22, 0);
-    hle_w32(m, base + 34, DOS_ROOTNODE);
-    hle_w32(m, DOS_ROOTNODE + 24, DOS_INFO >> 2);
+    hle_w8(m, base + LN_TYPE, NT_LIBRARY);
+    hle_w32(m, base + LN_NAME, DOS_NAME);
+    hle_w16(m, base + LIB_NEGSIZE, 222);
+    hle_w16(m, base + LIB_POSSIZE, 54);
+    hle_w16(m, base + LIB_VERSION, 34);
+    hle_w16(m, base + LIB_REVISION, 0);
+    hle_w32(m, base + DOSLIB_ROOT, DOS_ROOTNODE);
+    hle_w32(m, DOS_ROOTNODE + RN_INFO, DOS_INFO >> 2);
 }
 
 HleResult hle_dos_call(Machine* m, uint32_t offset) {
@@ -175,16 +175,16 @@ bool hle_dos_running(Machine* m) { return m->hle.dos.started != 0; }
 const HleExecDos hle_exec_dos = {hle_dos_running, hle_dos_packet, hle_dos_loadseg};
 
 uint32_t dos_node(Machine* m, uint32_t type, const char* name, uint32_t lock) {
-    uint32_t node = hle_alloc(m, 76, MEMF_PUBLIC | MEMF_CLEAR, 0);
+    uint32_t node = hle_alloc(m, DL_SIZE + 32, MEMF_PUBLIC | MEMF_CLEAR, 0);
     if (!node) return 0;
     size_t n = std::strlen(name);
     if (n > 31) n = 31;
-    hle_w32(m, node + 4, type);
-    hle_w32(m, node + 12, lock);
-    hle_w32(m, node + 40, (node + 44) >> 2);
-    hle_w8(m, node + 44, uint32_t(n));
-    for (size_t i = 0; i < n; ++i) hle_w8(m, node + 45 + uint32_t(i), uint8_t(name[i]));
-    hle_w32(m, node, hle_r32(m, DOS_DEVINFO));
+    hle_w32(m, node + DL_TYPE, type);
+    hle_w32(m, node + DL_LOCK, lock);
+    hle_w32(m, node + DL_NAME, (node + DL_SIZE) >> 2);
+    hle_w8(m, node + DL_SIZE, uint32_t(n));
+    for (size_t i = 0; i < n; ++i) hle_w8(m, node + DL_SIZE + 1 + uint32_t(i), uint8_t(name[i]));
+    hle_w32(m, node + DL_NEXT, hle_r32(m, DOS_DEVINFO));
     hle_w32(m, DOS_DEVINFO, node >> 2);
     return node;
 }
@@ -192,27 +192,27 @@ uint32_t dos_node(Machine* m, uint32_t type, const char* name, uint32_t lock) {
 int hle_dos_make_drives(Machine* m) {
     for (int i = 0; i < 4; ++i) {
         char name[4] = {'D', 'F', char('0' + i), 0};
-        uint32_t port = hle_alloc(m, 34, MEMF_PUBLIC | MEMF_CLEAR, 0);
+        uint32_t port = hle_alloc(m, MP_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
         uint32_t node = port ? dos_node(m, 0, name, 0) : 0;
         if (!node) {
-            if (port) hle_free(m, port, 34);
+            if (port) hle_free(m, port, MP_SIZE);
             amiga_fatal(m, "dos: no memory for DF%d's handler", i);
             return -1;
         }
-        hle_w8(m, port + 8, NT_MSGPORT);
-        hle_w8(m, port + 14, 2);  // PA_IGNORE
-        hle_new_list(m, port + 20, NT_MESSAGE);
-        hle_w32(m, node + 8, port);
+        hle_w8(m, port + LN_TYPE, NT_MSGPORT);
+        hle_w8(m, port + MP_FLAGS, 2);  // PA_IGNORE
+        hle_new_list(m, port + MP_MSGLIST, NT_MESSAGE);
+        hle_w32(m, node + DL_TASK, port);
         m->hle.dos.ports[i] = port;
     }
     return 0;
 }
 
 uint32_t hle_dos_make_console(Machine* m) {
-    uint32_t fh = hle_alloc(m, 44, MEMF_PUBLIC | MEMF_CLEAR, 0);
+    uint32_t fh = hle_alloc(m, FH_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
     if (!fh) return 0;
-    hle_w32(m, fh + 4, 0xFFFFFFFF);
-    hle_w32(m, fh + 36, 1);
+    hle_w32(m, fh + FH_PORT, 0xFFFFFFFF);
+    hle_w32(m, fh + FH_ARG1, 1);
     m->hle.dos.slots[0] = DosHandleSlot{1, DOS_DRIVE_CONSOLE, 0, 0, 0, fh >> 2};
     return fh >> 2;
 }
@@ -288,20 +288,20 @@ void hle_dos_mount(Machine* m) {
 int hle_dos_packet(Machine* m, uint32_t port, uint32_t message) {
     int drive = dos_drive_of_port(m, port);
     if (drive < 0) return 0;
-    uint32_t packet = hle_r32(m, message + 10);  // ln_Name holds the DosPacket
-    int32_t type = int32_t(hle_r32(m, packet + 8));
+    uint32_t packet = hle_r32(m, message + LN_NAME);  // ln_Name holds the DosPacket
+    int32_t type = int32_t(hle_r32(m, packet + DP_TYPE));
     if (type != 31) {
         amiga_fatal(m, "dos: packet type %d to DF%d's handler is not implemented", type, drive);
         return 1;
     }
-    bool inhibit = hle_r32(m, packet + 20) != 0;
+    bool inhibit = hle_r32(m, packet + DP_ARG1) != 0;
     amiga_logf(m, "dos: DF%d %s", drive, inhibit ? "inhibited" : "no longer inhibited");
     if (!inhibit) hle_dos_mount(m);
-    hle_w32(m, packet + 12, 0xFFFFFFFF);  // dp_Res1
-    hle_w32(m, packet + 16, 0);           // dp_Res2
-    uint32_t reply = hle_r32(m, packet + 4);
-    hle_w32(m, packet + 4, port);
-    hle_w8(m, message + 8, NT_MESSAGE);
+    hle_w32(m, packet + DP_RES1, 0xFFFFFFFF);
+    hle_w32(m, packet + DP_RES2, 0);
+    uint32_t reply = hle_r32(m, packet + DP_PORT);
+    hle_w32(m, packet + DP_PORT, port);
+    hle_w8(m, message + LN_TYPE, NT_MESSAGE);
     if (reply) hle_put_msg(m, reply, message);
     return 1;
 }

@@ -148,7 +148,7 @@ HleResult dos_open_call(Machine* m) {
 
 int dos_slot(Machine* m, uint32_t handle) {
     // Only RAM is looked at: a stray value must not touch chip registers.
-    uint32_t index = handle < (1u << 22) && mem_ram(m, handle * 4) ? hle_r32(m, handle * 4 + 36) - 1 : DOS_SLOTS;
+    uint32_t index = handle < (1u << 22) && mem_ram(m, handle * 4) ? hle_r32(m, handle * 4 + FH_ARG1) - 1 : DOS_SLOTS;
     if (index < DOS_SLOTS) {
         const DosHandleSlot& s = m->hle.dos.slots[index];
         if (s.in_use && s.handle == handle) return int(index);
@@ -165,12 +165,12 @@ uint32_t dos_handle(Machine* m, int drive, uint32_t header, uint32_t size) {
         amiga_fatal(m, "dos: more than %d files open", DOS_SLOTS - 1);
         return 0;
     }
-    uint32_t fh = hle_alloc(m, 44, MEMF_PUBLIC | MEMF_CLEAR, 0);
+    uint32_t fh = hle_alloc(m, FH_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
     if (!fh) {
         dos_set_ioerr(m, ERROR_NO_FREE_STORE);
         return 0;
     }
-    hle_w32(m, fh + 36, uint32_t(slot) + 1);
+    hle_w32(m, fh + FH_ARG1, uint32_t(slot) + 1);
     d.slots[slot] = DosHandleSlot{1, uint8_t(drive), header, size, 0, fh >> 2};
     return fh >> 2;
 }
@@ -179,7 +179,7 @@ void dos_close(Machine* m, uint32_t handle) {
     if (!handle) return;
     int slot = dos_slot(m, handle);
     if (slot <= 0) return;  // the console's handle is never freed
-    hle_free(m, handle * 4, 44);
+    hle_free(m, handle * 4, FH_SIZE);
     m->hle.dos.slots[slot] = DosHandleSlot{};
 }
 
@@ -216,7 +216,7 @@ uint32_t hle_dos_loadseg(Machine* m, const char* name) {
     uint32_t handle = dos_open_executable(m, name);
     if (!handle) return 0;
     DosState& d = m->hle.dos;
-    int slot = int(hle_r32(m, handle * 4 + 36)) - 1;
+    int slot = int(hle_r32(m, handle * 4 + FH_ARG1)) - 1;
     HunkReader reader{dos_reader, reinterpret_cast<void*>(intptr_t(slot))};
     uint32_t error = 0;
     OverlayInfo overlay;

@@ -38,7 +38,7 @@ HleResult dos_examine(Machine* m) {
     if (lock) {
         drive = dos_lock_drive(m, lock);
         if (drive < 0) return HLE_RETURNED;
-        block = hle_r32(m, lock * 4 + 4);
+        block = hle_r32(m, lock * 4 + FL_KEY);
     }
     const uint8_t* image = dos_image(m, drive);
     if (!image) {
@@ -53,24 +53,24 @@ HleResult dos_examine(Machine* m) {
         amiga_fatal(m, "dos: Examine of block %u, which is not a header", block);
         return HLE_RETURNED;
     }
-    for (uint32_t i = 0; i < 260; i += 4) hle_w32(m, fib + i, 0);
-    hle_w32(m, fib, block);
-    hle_w32(m, fib + 4, uint32_t(e.sec_type));
-    hle_string(m, fib + 8, e.name);
-    hle_w32(m, fib + 116, e.protection);
-    hle_w32(m, fib + 120, uint32_t(e.sec_type));
-    hle_w32(m, fib + 124, e.size);
-    hle_w32(m, fib + 128, e.blocks);
-    hle_w32(m, fib + 132, e.days);
-    hle_w32(m, fib + 136, e.minutes);
-    hle_w32(m, fib + 140, e.ticks);
-    hle_string(m, fib + 144, e.comment);
+    for (uint32_t i = 0; i < FIB_BYTES; i += 4) hle_w32(m, fib + i, 0);
+    hle_w32(m, fib + FIB_DISKKEY, block);
+    hle_w32(m, fib + FIB_DIRENTRYTYPE, uint32_t(e.sec_type));
+    hle_string(m, fib + FIB_FILENAME, e.name);
+    hle_w32(m, fib + FIB_PROTECTION, e.protection);
+    hle_w32(m, fib + FIB_ENTRYTYPE, uint32_t(e.sec_type));
+    hle_w32(m, fib + FIB_SIZE, e.size);
+    hle_w32(m, fib + FIB_NUMBLOCKS, e.blocks);
+    hle_w32(m, fib + FIB_DATE + DS_DAYS, e.days);
+    hle_w32(m, fib + FIB_DATE + DS_MINUTE, e.minutes);
+    hle_w32(m, fib + FIB_DATE + DS_TICK, e.ticks);
+    hle_string(m, fib + FIB_COMMENT, e.comment);
     return HLE_RETURNED;
 }
 
 int dos_lock_drive(Machine* m, uint32_t lock) {
     const DosState& d = m->hle.dos;
-    uint32_t volume = hle_r32(m, lock * 4 + 16);
+    uint32_t volume = hle_r32(m, lock * 4 + FL_VOLUME);
     for (int i = 0; volume && i < d.volume_count; ++i) {
         if (d.volumes[i].node >> 2 != volume) continue;
         for (int drive = 0; drive < 4; ++drive)
@@ -129,7 +129,7 @@ int dos_resolve(Machine* m, const char* path, int* drive_out, uint32_t* block_ou
         if (current) {
             drive = dos_lock_drive(m, current);
             if (drive < 0) return -1;
-            block = hle_r32(m, current * 4 + 4);
+            block = hle_r32(m, current * 4 + FL_KEY);
         }
     }
     if (absent) return dos_missing(m, missing);
@@ -164,13 +164,13 @@ int dos_resolve(Machine* m, const char* path, int* drive_out, uint32_t* block_ou
 
 uint32_t dos_lock(Machine* m, int drive, uint32_t block, uint32_t access) {
     DosState& d = m->hle.dos;
-    uint32_t lock = hle_alloc(m, 20, MEMF_PUBLIC | MEMF_CLEAR, 0);
+    uint32_t lock = hle_alloc(m, FL_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
     if (!lock) {
         dos_set_ioerr(m, ERROR_NO_FREE_STORE);
         return 0;
     }
-    hle_w32(m, lock + 4, block);
-    hle_w32(m, lock + 8, access);
+    hle_w32(m, lock + FL_KEY, block);
+    hle_w32(m, lock + FL_ACCESS, access);
     const char* name = d.drive_volume[drive];
     uint32_t node = 0;
     for (int i = 0; i < d.volume_count && !node; ++i)
@@ -184,7 +184,7 @@ uint32_t dos_lock(Machine* m, int drive, uint32_t block, uint32_t access) {
             v.node = node;
         }
     }
-    hle_w32(m, lock + 16, node >> 2);
+    hle_w32(m, lock + FL_VOLUME, node >> 2);
     return lock >> 2;
 }
 
@@ -200,7 +200,7 @@ HleResult dos_lock_call(Machine* m) {
 }
 
 HleResult dos_unlock_call(Machine* m) {
-    if (m->cpu.d[1]) hle_free(m, m->cpu.d[1] * 4, 20);
+    if (m->cpu.d[1]) hle_free(m, m->cpu.d[1] * 4, FL_SIZE);
     return HLE_RETURNED;
 }
 
@@ -210,7 +210,7 @@ HleResult dos_duplock_call(Machine* m) {
     c.d[0] = 0;
     if (!lock) return HLE_RETURNED;
     int drive = dos_lock_drive(m, lock);
-    if (drive >= 0) c.d[0] = dos_lock(m, drive, hle_r32(m, lock * 4 + 4), hle_r32(m, lock * 4 + 8));
+    if (drive >= 0) c.d[0] = dos_lock(m, drive, hle_r32(m, lock * 4 + FL_KEY), hle_r32(m, lock * 4 + FL_ACCESS));
     return HLE_RETURNED;
 }
 

@@ -89,12 +89,13 @@ void cause(Machine* m) {
 
 void free_entry(Machine* m) {
     uint32_t list = m->cpu.a[0];
-    uint32_t n = hle_r16(m, list + 14);
+    uint32_t n = hle_r16(m, list + ML_NUMENTRIES);
     for (uint32_t i = 0; i < n && !m->fatal; i++) {
-        uint32_t addr = hle_r32(m, list + 16 + 8 * i), len = hle_r32(m, list + 20 + 8 * i);
+        uint32_t addr = hle_r32(m, list + ML_ME + ME_SIZE * i + ME_ADDR),
+                 len = hle_r32(m, list + ML_ME + ME_SIZE * i + ME_LENGTH);
         if (addr && len) hle_free(m, addr, len);
     }
-    hle_free(m, list, 16 + 8 * n);
+    hle_free(m, list, ML_ME + ME_SIZE * n);
 }
 
 void insert(Machine* m) {

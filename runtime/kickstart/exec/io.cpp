@@ -87,10 +87,10 @@ int hle_exec_wait_loop(Machine* m) {
 void hle_reply_msg(Machine* m, uint32_t message) {
     uint32_t port = reply_port(m, message);
     if (port) {
-        hle_w8(m, message + 8, NT_REPLYMSG);
+        hle_w8(m, message + LN_TYPE, NT_REPLYMSG);
         hle_put_msg(m, port, message);
     } else {
-        hle_w8(m, message + 8, NT_FREEMSG);
+        hle_w8(m, message + LN_TYPE, NT_FREEMSG);
     }
 }
 
@@ -106,7 +106,7 @@ int hle_begin_io(Machine* m, uint32_t io) {
 
 void hle_exec_io_done(Machine* m, uint32_t io) {
     uint32_t port = reply_port(m, io);
-    if (port && !quick(m, io) && on_list(m, port + 20, io)) hle_remove(m, io);
+    if (port && !quick(m, io) && on_list(m, port + MP_MSGLIST, io)) hle_remove(m, io);
     m->cpu.d[0] = uint32_t(hle_sext8(hle_r8(m, io + IO_ERROR)));
 }
 

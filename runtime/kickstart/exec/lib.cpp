@@ -53,10 +53,10 @@ uint32_t stub_library(Machine* m, const char* name) {
     uint32_t base = block + 4092;
     int number = 8 + h.stub_count;
     hle_jump_table(m, base, 4092, number);
-    hle_w8(m, base + 8, NT_LIBRARY);
-    hle_w32(m, base + 10, hle_string(m, base + 34, name));
-    hle_w16(m, base + 16, 4092);
-    hle_w16(m, base + 18, 34);
+    hle_w8(m, base + LN_TYPE, NT_LIBRARY);
+    hle_w32(m, base + LN_NAME, hle_string(m, base + LIB_SIZE, name));
+    hle_w16(m, base + LIB_NEGSIZE, 4092);
+    hle_w16(m, base + LIB_POSSIZE, LIB_SIZE);
     hle_add_tail(m, EXEC_LIBLIST, base);
     h.stubs[h.stub_count++] = base;
     amiga_logf(m, "OpenLibrary(\"%s\"): not emulated; stub library %d, every call is fatal", name, number);
@@ -113,8 +113,8 @@ HleResult load_disk_library(Machine* m, const char* name, uint32_t version, uint
         return HLE_RETURNED;
     }
     uint32_t init = hle_r32(m, tag + RT_INIT);
-    uint32_t data_size = hle_r32(m, init), functions = hle_r32(m, init + 4);
-    uint32_t data_init = hle_r32(m, init + 8), routine = hle_r32(m, init + 12);
+    uint32_t data_size = hle_r32(m, init + AI_DATASIZE), functions = hle_r32(m, init + AI_FUNCTIONS);
+    uint32_t data_init = hle_r32(m, init + AI_DATAINIT), routine = hle_r32(m, init + AI_INITROUTINE);
     bool relative = hle_r16(m, functions) == 0xFFFF;
     uint32_t vectors = 0;
     for (uint32_t p = functions + (relative ? 2 : 0); vectors < 4096; p += relative ? 2 : 4, vectors++) {

@@ -165,17 +165,18 @@ uint8_t* draw_ram(Machine* m, uint32_t a, uint32_t bytes) {
 }
 
 int draw_region_read(Machine* m, uint32_t region, DrawRect* out) {
-    int32_t rx = gfx_sext16(hle_r16(m, region)), ry = gfx_sext16(hle_r16(m, region + 2));
+    int32_t rx = gfx_sext16(hle_r16(m, region + RG_BOUNDS + RECT_MINX));
+    int32_t ry = gfx_sext16(hle_r16(m, region + RG_BOUNDS + RECT_MINY));
     int n = 0;
     for (uint32_t rr = hle_r32(m, region + RG_REGIONRECTANGLE); rr; rr = hle_r32(m, rr + RR_NEXT)) {
         if (n == DRAW_MAX_RECTS) {
             amiga_fatal(m, "graphics: a Region of more than %d rectangles", DRAW_MAX_RECTS);
             return -1;
         }
-        out[n].x0 = rx + gfx_sext16(hle_r16(m, rr + RR_BOUNDS));
-        out[n].y0 = ry + gfx_sext16(hle_r16(m, rr + RR_BOUNDS + 2));
-        out[n].x1 = rx + gfx_sext16(hle_r16(m, rr + RR_BOUNDS + 4));
-        out[n].y1 = ry + gfx_sext16(hle_r16(m, rr + RR_BOUNDS + 6));
+        out[n].x0 = rx + gfx_sext16(hle_r16(m, rr + RR_BOUNDS + RECT_MINX));
+        out[n].y0 = ry + gfx_sext16(hle_r16(m, rr + RR_BOUNDS + RECT_MINY));
+        out[n].x1 = rx + gfx_sext16(hle_r16(m, rr + RR_BOUNDS + RECT_MAXX));
+        out[n].y1 = ry + gfx_sext16(hle_r16(m, rr + RR_BOUNDS + RECT_MAXY));
         n++;
     }
     return n;

@@ -31,11 +31,11 @@ uint32_t raster_bytes(uint32_t width, uint32_t height) { return raster_row(width
 
 void init_rastport(Machine* m, uint32_t rp) {
     zero(m, rp, 78);
-    hle_w8(m, rp + 24, 0xFF);     // Mask
-    hle_w8(m, rp + 25, 0xFF);     // FgPen
-    hle_w8(m, rp + 27, 0xFF);     // AOlPen
-    hle_w8(m, rp + 28, 1);        // DrawMode JAM2
-    hle_w16(m, rp + 34, 0xFFFF);  // LinePtrn
+    hle_w8(m, rp + RP_MASK, 0xFF);
+    hle_w8(m, rp + RP_FGPEN, 0xFF);
+    hle_w8(m, rp + RP_AOLPEN, 0xFF);
+    hle_w8(m, rp + RP_DRAWMODE, 1);  // JAM2
+    hle_w16(m, rp + RP_LINEPTRN, 0xFFFF);
     amiga_log_once(m, 0xB1000001, "InitRastPort: rp_Font left 0, there is no ROM font");
 }
 

@@ -48,8 +48,8 @@ void draw_region_op(Machine* m, uint32_t region, uint32_t rectangle, int op) {
     DrawRect old[DRAW_MAX_RECTS], out[4 * DRAW_MAX_RECTS + 1];
     int n = draw_region_read(m, region, old);
     if (n < 0) return;
-    DrawRect c = {gfx_sext16(hle_r16(m, rectangle)), gfx_sext16(hle_r16(m, rectangle + 2)),
-                  gfx_sext16(hle_r16(m, rectangle + 4)), gfx_sext16(hle_r16(m, rectangle + 6))};
+    DrawRect c = {gfx_sext16(hle_r16(m, rectangle + RECT_MINX)), gfx_sext16(hle_r16(m, rectangle + RECT_MINY)),
+                  gfx_sext16(hle_r16(m, rectangle + RECT_MAXX)), gfx_sext16(hle_r16(m, rectangle + RECT_MAXY))};
     int count = 0;
     for (int i = 0; i < n; i++) {
         if (op == 0) {
@@ -70,10 +70,10 @@ void draw_region_op(Machine* m, uint32_t region, uint32_t rectangle, int op) {
     if (count) b = out[0];
     for (int i = 1; i < count; i++)
         b = {std::min(b.x0, out[i].x0), std::min(b.y0, out[i].y0), std::max(b.x1, out[i].x1), std::max(b.y1, out[i].y1)};
-    hle_w16(m, region, uint32_t(b.x0));
-    hle_w16(m, region + 2, uint32_t(b.y0));
-    hle_w16(m, region + 4, uint32_t(b.x1));
-    hle_w16(m, region + 6, uint32_t(b.y1));
+    hle_w16(m, region + RG_BOUNDS + RECT_MINX, uint32_t(b.x0));
+    hle_w16(m, region + RG_BOUNDS + RECT_MINY, uint32_t(b.y0));
+    hle_w16(m, region + RG_BOUNDS + RECT_MAXX, uint32_t(b.x1));
+    hle_w16(m, region + RG_BOUNDS + RECT_MAXY, uint32_t(b.y1));
     uint32_t prev = 0;
     for (int i = 0; i < count; i++) {
         uint32_t rr = hle_alloc(m, RR_SIZE, MEMF_PUBLIC | MEMF_CLEAR, 0);
@@ -82,10 +82,10 @@ void draw_region_op(Machine* m, uint32_t region, uint32_t rectangle, int op) {
             return;
         }
         hle_w32(m, rr + RR_PREV, prev);
-        hle_w16(m, rr + RR_BOUNDS, uint32_t(out[i].x0 - b.x0));
-        hle_w16(m, rr + RR_BOUNDS + 2, uint32_t(out[i].y0 - b.y0));
-        hle_w16(m, rr + RR_BOUNDS + 4, uint32_t(out[i].x1 - b.x0));
-        hle_w16(m, rr + RR_BOUNDS + 6, uint32_t(out[i].y1 - b.y0));
+        hle_w16(m, rr + RR_BOUNDS + RECT_MINX, uint32_t(out[i].x0 - b.x0));
+        hle_w16(m, rr + RR_BOUNDS + RECT_MINY, uint32_t(out[i].y0 - b.y0));
+        hle_w16(m, rr + RR_BOUNDS + RECT_MAXX, uint32_t(out[i].x1 - b.x0));
+        hle_w16(m, rr + RR_BOUNDS + RECT_MAXY, uint32_t(out[i].y1 - b.y0));
         hle_w32(m, prev ? prev + RR_NEXT : region + RG_REGIONRECTANGLE, rr);
         prev = rr;
     }

@@ -106,10 +106,10 @@ void hle_int_input(Machine* m) {
     // InputEvent: ie_NextEvent 0, ie_Class 4, ie_Code 6, ie_Qualifier 8, ie_X 10, ie_Y 12.
     uint32_t steps = 0;
     for (uint32_t e = chain; e && !m->fatal && hle_walk(m, &steps, chain); e = hle_r32(m, e)) {
-        uint32_t cls = hle_r8(m, e + 4), code = hle_r16(m, e + 6), qual = hle_r16(m, e + 8);
+        uint32_t cls = hle_r8(m, e + IE_CLASS), code = hle_r16(m, e + IE_CODE), qual = hle_r16(m, e + IE_QUALIFIER);
         uint32_t idcmp = hle_r32(m, w + WD_IDCMPFLAGS);
         if (cls == IECLASS_RAWMOUSE) {
-            move_mouse(m, w, gfx_sext16(hle_r16(m, e + 10)), gfx_sext16(hle_r16(m, e + 12)));
+            move_mouse(m, w, gfx_sext16(hle_r16(m, e + IE_X)), gfx_sext16(hle_r16(m, e + IE_Y)));
             if (code == IECODE_NOBUTTON) {
                 if ((idcmp & MOUSEMOVE) && (hle_r32(m, w + WD_FLAGS) & REPORTMOUSE))
                     int_message(m, w, MOUSEMOVE, IECODE_NOBUTTON, qual);

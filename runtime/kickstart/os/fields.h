@@ -17,9 +17,16 @@ constexpr uint32_t IS_DATA = 14, IS_CODE = 18, IS_SIZE = 22;
 // SignalSemaphore: its wait queue is a MinList.
 constexpr uint32_t SEM_NESTCOUNT = 14, SEM_WAITQUEUE = 16, SEM_OWNER = 40, SEM_QUEUECOUNT = 44, SEM_SIZE = 46;
 
+// MemList: its MemEntries (8 bytes each) follow from ML_ME.
+constexpr uint32_t ML_NUMENTRIES = 14, ML_ME = 16;
+constexpr uint32_t ME_ADDR = 0, ME_LENGTH = 4, ME_SIZE = 8;
+
 // MemHeader and MemChunk.
 constexpr uint32_t MH_ATTRIBUTES = 14, MH_FIRST = 16, MH_LOWER = 20, MH_UPPER = 24, MH_FREE = 28, MH_SIZE = 32;
 constexpr uint32_t MC_NEXT = 0, MC_BYTES = 4;
+
+// The table an RTF_AUTOINIT ROMTag's rt_Init points at.
+constexpr uint32_t AI_DATASIZE = 0, AI_FUNCTIONS = 4, AI_DATAINIT = 8, AI_INITROUTINE = 12;
 
 // Resident (a ROMTag).
 constexpr uint32_t RT_MATCHWORD = 0, RT_MATCHTAG = 2, RT_ENDSKIP = 6, RT_FLAGS = 10, RT_VERSION = 11, RT_TYPE = 12,
@@ -119,6 +126,10 @@ constexpr uint32_t NW_LEFTEDGE = 0, NW_TOPEDGE = 2, NW_WIDTH = 4, NW_HEIGHT = 6,
                    NW_BLOCKPEN = 9, NW_IDCMPFLAGS = 10, NW_FLAGS = 14, NW_FIRSTGADGET = 18, NW_TITLE = 26,
                    NW_SCREEN = 30, NW_MINWIDTH = 38, NW_MINHEIGHT = 40, NW_MAXWIDTH = 42, NW_MAXHEIGHT = 44,
                    NW_TYPE = 46;
+// InputEvent (22 bytes).
+constexpr uint32_t IE_NEXTEVENT = 0, IE_CLASS = 4, IE_SUBCLASS = 5, IE_CODE = 6, IE_QUALIFIER = 8, IE_X = 10,
+                   IE_Y = 12, IE_TIMESTAMP = 14, IE_SIZE = 22;
+constexpr uint32_t TV_SECS = 0, TV_MICRO = 4;  // a timeval, as in ie_TimeStamp
 // IntuiMessage (52 bytes) after its Message.
 constexpr uint32_t IM_CLASS = 20, IM_CODE = 24, IM_QUALIFIER = 26, IM_IADDRESS = 28, IM_MOUSEX = 32,
                    IM_MOUSEY = 34, IM_SECONDS = 36, IM_MICROS = 40, IM_IDCMPWINDOW = 44, IM_SIZE = 52;
@@ -134,6 +145,8 @@ constexpr uint32_t TF_YSIZE = 20, TF_STYLE = 22, TF_FLAGS = 23, TF_XSIZE = 24, T
 // Layer (160 bytes): its bounds and the clip region InstallClipRegion sets.
 constexpr uint32_t LR_RP = 12, LR_MINX = 16, LR_MINY = 18, LR_MAXX = 20, LR_MAXY = 22, LR_WINDOW = 40,
                    LR_LAYERINFO = 68, LR_CLIPREGION = 126, LR_SIZE = 160;
+// Rectangle: the bounds in a Region and a RegionRectangle.
+constexpr uint32_t RECT_MINX = 0, RECT_MINY = 2, RECT_MAXX = 4, RECT_MAXY = 6;
 // Region (12 bytes): bounds, then its RegionRectangles (16 bytes each),
 // whose bounds are relative to the region's.
 constexpr uint32_t RG_BOUNDS = 0, RG_REGIONRECTANGLE = 8, RG_SIZE = 12;
@@ -146,3 +159,19 @@ constexpr uint32_t CLI_RESULT2 = 0, CLI_SETNAME = 4, CLI_COMMANDDIR = 8, CLI_RET
                    CLI_COMMANDNAME = 16, CLI_FAILLEVEL = 20, CLI_PROMPT = 24, CLI_STANDARDINPUT = 28,
                    CLI_CURRENTINPUT = 32, CLI_COMMANDFILE = 36, CLI_INTERACTIVE = 40, CLI_BACKGROUND = 44,
                    CLI_CURRENTOUTPUT = 48, CLI_DEFAULTSTACK = 52, CLI_STANDARDOUTPUT = 56, CLI_MODULE = 60;
+// DosLibrary, RootNode, DosInfo, DateStamp.
+constexpr uint32_t DOSLIB_ROOT = 34;
+constexpr uint32_t RN_INFO = 24;
+constexpr uint32_t DS_DAYS = 0, DS_MINUTE = 4, DS_TICK = 8;
+// DosPacket: a Message's ln_Name points at it.
+constexpr uint32_t DP_LINK = 0, DP_PORT = 4, DP_TYPE = 8, DP_RES1 = 12, DP_RES2 = 16, DP_ARG1 = 20;
+// FileHandle (44 bytes): fh_Port is non-zero for an interactive handle.
+constexpr uint32_t FH_PORT = 4, FH_ARG1 = 36, FH_SIZE = 44;
+// FileLock (20 bytes).
+constexpr uint32_t FL_LINK = 0, FL_KEY = 4, FL_ACCESS = 8, FL_TASK = 12, FL_VOLUME = 16, FL_SIZE = 20;
+// DeviceList (44 bytes, the BSTR name allocated after it).
+constexpr uint32_t DL_NEXT = 0, DL_TYPE = 4, DL_TASK = 8, DL_LOCK = 12, DL_NAME = 40, DL_SIZE = 44;
+// FileInfoBlock: FIB_SIZE is fib_Size, the file's length; the block itself is FIB_BYTES long.
+constexpr uint32_t FIB_DISKKEY = 0, FIB_DIRENTRYTYPE = 4, FIB_FILENAME = 8, FIB_PROTECTION = 116,
+                   FIB_ENTRYTYPE = 120, FIB_SIZE = 124, FIB_NUMBLOCKS = 128, FIB_DATE = 132, FIB_COMMENT = 144,
+                   FIB_BYTES = 260;
