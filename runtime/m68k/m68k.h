@@ -22,22 +22,22 @@ enum {
     M68K_REG_A4,
     M68K_REG_A5,
     M68K_REG_A6,
-    M68K_REG_A7 = 15, // the active stack pointer
+    M68K_REG_A7 = 15,  // the active stack pointer
     M68K_REG_PC = 16,
     M68K_REG_SR = 17,
-    M68K_REG_SP = 18, // same as A7
+    M68K_REG_SP = 18,  // same as A7
     M68K_REG_USP = 19,
     M68K_REG_ISP = 20,
-    M68K_REG_IR = 21, // opcode of the current (or last) instruction
+    M68K_REG_IR = 21,  // opcode of the current (or last) instruction
 };
 
 // Cycles of an autovector interrupt exception on the 68000.
 constexpr int M68K_INT_AUTOVECTOR_CYCLES = 44;
 
-void m68k_init(); // builds the tables; the core then works on its own record
+void m68k_init();  // builds the tables; the core then works on its own record
 // From here on the core works on `regs` (the machine's record).
 void m68k_attach(CpuState* regs);
-void m68k_set_cpu_type(unsigned type); // only 1 (68000) exists
+void m68k_set_cpu_type(unsigned type);  // only 1 (68000) exists
 // Loads SSP and PC from vectors 0 and 1 and enters supervisor mode with
 // interrupts masked; the reset's 40 cycles are charged to the next execute.
 void m68k_pulse_reset();
@@ -49,15 +49,15 @@ void m68k_clear_reset_cycles();
 void m68k_map_fetch(uint32_t base, uint32_t size, const uint8_t* ram);
 
 namespace m68ki {
-extern CpuState* R; // the record the core works on
+extern CpuState* R;  // the record the core works on
 // The core's own bookkeeping, not registers: not saved, not seen by others.
 struct Run {
-    int32_t target; // the run loop's end; 0 forces a look at trace and STOP
-    uint32_t ir;    // current opcode
+    int32_t target;  // the run loop's end; 0 forces a look at trace and STOP
+    uint32_t ir;     // current opcode
     int32_t reset_cycles;
-    uint32_t no_trace;               // set by exceptions that end the instruction untraced
-    uint32_t fence_base, fence_size; // where a batch never starts an instruction
-    int32_t last;                    // cycles of the last instruction of a batch
+    uint32_t no_trace;                // set by exceptions that end the instruction untraced
+    uint32_t fence_base, fence_size;  // where a batch never starts an instruction
+    int32_t last;                     // cycles of the last instruction of a batch
     // A mapped page of recent opcodes: a PC with (pc & 0xFF0001) == page_key
     // has its word at page_host + (pc & 0xFFFF). ~0 (no page) while reset
     // cycles are pending, so the inline fast path need not test them, and
@@ -66,21 +66,21 @@ struct Run {
     const uint8_t* page_host;
 };
 extern Run run;
-extern uint8_t base_cycles[65536]; // table time of each opcode
+extern uint8_t base_cycles[65536];  // table time of each opcode
 // A handler gets the opcode and the PC after it; it returns the PC after the
 // instruction and the cycles it takes beyond its table entry (may be
 // negative). Both come back in registers (a two-word record), so the PC
 // stays in host registers instead of going through the register record for
 // every word.
 struct Step {
-    uint64_t pc; // 32 bits used; a full word keeps the two fields in two registers
+    uint64_t pc;  // 32 bits used; a full word keeps the two fields in two registers
     int64_t extra;
 };
 using Handler = Step (*)(uint32_t op, uint32_t pc);
 extern Handler handlers[65536];
-extern const uint8_t* fetch_page[256]; // host address of each 64 KB page, or null
+extern const uint8_t* fetch_page[256];  // host address of each 64 KB page, or null
 int execute(int cycles);
-} // namespace m68ki
+}  // namespace m68ki
 
 // The machine's batch: runs instructions while fewer than `cycles` have
 // passed, adding each one's cycles to *clock and 1 to *count as it ends, so

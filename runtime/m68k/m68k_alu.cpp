@@ -92,7 +92,7 @@ template <int K, int SZ, int M> int op_unary(uint32_t op, uint32_t& pc) {
         if constexpr (M == DN) set_dn<SZ>(op & 7, 0);
         else {
             uint32_t a = ea_addr<SZ, M>(pc, op & 7);
-            rd<SZ>(a); // the 68000 reads the operand before clearing it
+            rd<SZ>(a);  // the 68000 reads the operand before clearing it
             wr<SZ>(a, 0);
         }
         R->n = 0;
@@ -155,7 +155,7 @@ template <int SZ, int M> constexpr int t_ea_dn() {
     if constexpr (SZ == 4) return (M == DN || M == AN || M == IMM ? 8 : 6) + ea_cyc<SZ, M>();
     else return 4 + ea_cyc<SZ, M>();
 }
-template <int SZ, int M> constexpr int t_rmw() { // Dn,<mem> and unary ops
+template <int SZ, int M> constexpr int t_rmw() {  // Dn,<mem> and unary ops
     if constexpr (M == DN) return SZ == 4 ? 6 : 4;
     else return (SZ == 4 ? 12 : 8) + ea_cyc<SZ, M>();
 }
@@ -164,7 +164,7 @@ template <int SZ, int M> constexpr int t_imm(bool cmp) {
     else return (cmp ? (SZ == 4 ? 12 : 8) : (SZ == 4 ? 20 : 12)) + ea_cyc<SZ, M>();
 }
 
-} // namespace
+}  // namespace
 
 void reg_alu() {
     for_sizes([&](auto s) {
@@ -262,4 +262,4 @@ void reg_alu() {
     bind(pattern("0000 1010 0111 1100"), 0, wrap<op_sr<EOR>>, 20);
 }
 
-} // namespace m68ki
+}  // namespace m68ki

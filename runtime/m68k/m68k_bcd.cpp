@@ -57,7 +57,7 @@ template <int M> int op_nbcd(uint32_t op, uint32_t& pc) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 void reg_bcd() {
     for (uint32_t rx = 0; rx < 8; rx++)
@@ -76,4 +76,4 @@ void reg_bcd() {
     });
 }
 
-} // namespace m68ki
+}  // namespace m68ki

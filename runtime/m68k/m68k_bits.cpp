@@ -40,7 +40,7 @@ template <int T, int M> constexpr int bit_cyc(bool imm) {
         constexpr int t = T == TST ? 6 : T == CLR ? 8 : 6;
         return t + (imm ? 4 : 0);
     } else {
-        if constexpr (M == IMM) return 10; // BTST Dn,#data
+        if constexpr (M == IMM) return 10;  // BTST Dn,#data
         return (T == TST ? 4 : 8) + (imm ? 4 : 0) + ea_cyc<1, M>();
     }
 }
@@ -62,7 +62,7 @@ template <int T, unsigned DYN, unsigned STAT> void reg_kind() {
     });
 }
 
-} // namespace
+}  // namespace
 
 void reg_bits() {
     reg_kind<TST, M_DATA, M_DATA & ~bit(IMM)>();
@@ -71,4 +71,4 @@ void reg_bits() {
     reg_kind<SET, M_DATA_ALT, M_DATA_ALT>();
 }
 
-} // namespace m68ki
+}  // namespace m68ki

@@ -8,7 +8,7 @@
 namespace m68ki {
 
 namespace {
-CpuState own; // for programs that run the core without a machine
+CpuState own;  // for programs that run the core without a machine
 }
 CpuState* R = &own;
 Run run;
@@ -25,7 +25,7 @@ const char* bound_by[65536];
                  b ? "\"" : "");
     std::abort();
 }
-} // namespace
+}  // namespace
 
 void bind(OpPattern p, uint32_t fields, Handler h, int cycles) {
     uint32_t op = p.bits | fields;
@@ -65,7 +65,7 @@ void build_table() {
     built = true;
 }
 
-} // namespace m68ki
+}  // namespace m68ki
 
 using namespace m68ki;
 
@@ -137,7 +137,7 @@ namespace {
 // touches is never kept, so the fence is looked at only on the slow path.
 // The fetch map does not change during a batch.
 struct OpFetch {
-    uint32_t key = ~0u; // page bits of the kept page; ~0 matches no PC
+    uint32_t key = ~0u;  // page bits of the kept page; ~0 matches no PC
     const uint8_t* page = nullptr;
     uint32_t fence_base, fence_size;
 
@@ -159,12 +159,12 @@ struct OpFetch {
         }
         uint32_t lo = a & 0xFF0000;
         if (!fence_size || fence_base >= lo + 0x10000 || fence_base + fence_size <= lo) key = lo, page = p;
-        run.page_key = lo, run.page_host = p; // for the extension words
+        run.page_key = lo, run.page_host = p;  // for the extension words
         op = load16(p + (a & 0xFFFF));
         return true;
     }
 };
-} // namespace
+}  // namespace
 
 [[gnu::noinline]] static int run_batch(int cycles) {
     // STOP and SR writes that change T, S or the mask drop the target to

@@ -213,7 +213,7 @@ std::string Dasm::decode(unsigned op) {
     return "?";
 }
 
-} // namespace
+}  // namespace
 
 unsigned m68k_disassemble(char* buf, unsigned pc) {
     m68ki::build_table();

@@ -6,7 +6,7 @@ namespace m68ki {
 
 int exception(int vector, uint32_t stacked_pc, int cycles) {
     uint32_t old_sr = get_sr();
-    set_sr((old_sr & ~0x8000u) | 0x2000u); // supervisor, trace off
+    set_sr((old_sr & ~0x8000u) | 0x2000u);  // supervisor, trace off
     push32(stacked_pc);
     push16(old_sr);
     R->pc = rd32((uint32_t)vector * 4);
@@ -27,18 +27,18 @@ int privilege_violation(uint32_t& pc) {
     return raise(pc, 8, pc - 2, 34) - base_cycles[run.ir];
 }
 
-} // namespace m68ki
+}  // namespace m68ki
 
 int m68k_exception_cycles(int vector) {
     switch (vector) {
     case 0:
-    case 1: return 40; // reset
+    case 1: return 40;  // reset
     case 2:
-    case 3: return 50; // bus and address error
-    case 5: return 38; // divide by zero
-    case 6: return 40; // CHK
+    case 3: return 50;  // bus and address error
+    case 5: return 38;  // divide by zero
+    case 6: return 40;  // CHK
     default:
-        if (vector >= 24 && vector <= 31) return M68K_INT_AUTOVECTOR_CYCLES; // spurious and autovectors
+        if (vector >= 24 && vector <= 31) return M68K_INT_AUTOVECTOR_CYCLES;  // spurious and autovectors
         return 34;
     }
 }

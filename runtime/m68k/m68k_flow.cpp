@@ -62,7 +62,7 @@ template <int CC, int M> int op_scc(uint32_t op, uint32_t& pc) {
         if (v) return 2;
     } else {
         uint32_t a = ea_addr<1, M>(pc, op & 7);
-        rd8(a); // read before write, as the chip does
+        rd8(a);  // read before write, as the chip does
         wr8(a, v);
     }
     return 0;
@@ -142,7 +142,7 @@ int op_nop(uint32_t, uint32_t& pc) { return 0; }
 
 template <int M> constexpr int jmp_cyc() { return M == AI ? 8 : M == AL ? 12 : (M == IX || M == PCIX) ? 14 : 10; }
 
-} // namespace
+}  // namespace
 
 void reg_flow() {
     [&]<int... CC>(std::integer_sequence<int, CC...>) {
@@ -193,4 +193,4 @@ void reg_flow() {
     bind(pattern("0100 1110 0111 0111"), 0, wrap<op_rtr>, 20);
 }
 
-} // namespace m68ki
+}  // namespace m68ki

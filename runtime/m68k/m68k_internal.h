@@ -107,7 +107,7 @@ enum Mode { DN, AN, AI, PI, PD, DI, IX, AW, AL, PCDI, PCIX, IMM };
 constexpr unsigned bit(int m) { return 1u << m; }
 constexpr unsigned M_ALL = 0xFFF;
 constexpr unsigned M_DATA = M_ALL & ~bit(AN);
-constexpr unsigned M_ALT = 0x1FF; // Dn An and memory, no PC or #
+constexpr unsigned M_ALT = 0x1FF;  // Dn An and memory, no PC or #
 constexpr unsigned M_DATA_ALT = M_ALT & ~bit(AN);
 constexpr unsigned M_MEM_ALT = M_DATA_ALT & ~bit(DN);
 constexpr unsigned M_CTRL = bit(AI) | bit(DI) | bit(IX) | bit(AW) | bit(AL) | bit(PCDI) | bit(PCIX);
@@ -271,20 +271,20 @@ inline bool cond(int cc) {
     switch (cc) {
     case 0: return true;
     case 1: return false;
-    case 2: return !R->c && !R->z;         // HI
-    case 3: return R->c || R->z;           // LS
-    case 4: return !R->c;                  // CC
-    case 5: return R->c;                   // CS
-    case 6: return !R->z;                  // NE
-    case 7: return R->z;                   // EQ
-    case 8: return !R->v;                  // VC
-    case 9: return R->v;                   // VS
-    case 10: return !R->n;                 // PL
-    case 11: return R->n;                  // MI
-    case 12: return R->n == R->v;          // GE
-    case 13: return R->n != R->v;          // LT
-    case 14: return !R->z && R->n == R->v; // GT
-    default: return R->z || R->n != R->v;  // LE
+    case 2: return !R->c && !R->z;          // HI
+    case 3: return R->c || R->z;            // LS
+    case 4: return !R->c;                   // CC
+    case 5: return R->c;                    // CS
+    case 6: return !R->z;                   // NE
+    case 7: return R->z;                    // EQ
+    case 8: return !R->v;                   // VC
+    case 9: return R->v;                    // VS
+    case 10: return !R->n;                  // PL
+    case 11: return R->n;                   // MI
+    case 12: return R->n == R->v;           // GE
+    case 13: return R->n != R->v;           // LT
+    case 14: return !R->z && R->n == R->v;  // GT
+    default: return R->z || R->n != R->v;   // LE
     }
 }
 
@@ -317,8 +317,8 @@ template <Body H> Step wrap(uint32_t op, uint32_t pc) {
 // fixed and a letter where a field goes (spaces ignored), e.g. ADD <ea>,Dn
 // is "1101 rrr 0ss eeeeee": register, size, effective address.
 struct OpPattern {
-    uint16_t bits; // the fixed ones
-    uint16_t mask; // which bits are fixed
+    uint16_t bits;  // the fixed ones
+    uint16_t mask;  // which bits are fixed
     const char* text;
 };
 consteval OpPattern pattern(const char* text) {
@@ -337,7 +337,7 @@ consteval OpPattern pattern(const char* text) {
 // must lie in the pattern's letters. Stops the program, naming both, if an
 // earlier binding claimed the opcode: the table is built once at start-up.
 void bind(OpPattern p, uint32_t fields, Handler h, int cycles);
-void build_table(); // fills the table once; m68k_init and the disassembler call it
+void build_table();  // fills the table once; m68k_init and the disassembler call it
 
 template <int V> using ic = std::integral_constant<int, V>;
 
@@ -372,4 +372,4 @@ void reg_bits();
 void reg_bcd();
 void reg_flow();
 
-} // namespace m68ki
+}  // namespace m68ki

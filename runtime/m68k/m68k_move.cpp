@@ -67,7 +67,7 @@ template <int SZ, int M> int op_movem_to_reg(uint32_t op, uint32_t& pc) {
             a += SZ;
             n++;
         }
-    rd16(a); // the 68000 reads one word past the last register
+    rd16(a);  // the 68000 reads one word past the last register
     if constexpr (M == PI) R->r[8 + (op & 7)] = a;
     return n * (SZ == 4 ? 8 : 4);
 }
@@ -118,7 +118,7 @@ int op_link(uint32_t op, uint32_t& pc) {
     uint32_t& an = R->r[8 + (op & 7)];
     int32_t disp = (int16_t)fetch16(pc);
     R->r[15] -= 4;
-    wr32(R->r[15], an); // LINK A7 stores the already decremented A7
+    wr32(R->r[15], an);  // LINK A7 stores the already decremented A7
     an = R->r[15];
     R->r[15] += disp;
     return 0;
@@ -146,7 +146,7 @@ template <int M> int op_move_from_sr(uint32_t op, uint32_t& pc) {
     if constexpr (M == DN) set_dn<2>(op & 7, get_sr());
     else {
         uint32_t a = ea_addr<2, M>(pc, op & 7);
-        rd16(a); // read before write, as the chip does
+        rd16(a);  // read before write, as the chip does
         wr16(a, get_sr());
     }
     return 0;
@@ -163,7 +163,7 @@ template <int M> int op_move_to_sr(uint32_t op, uint32_t& pc) {
 
 template <int M> constexpr int lea_cyc() { return ea_cyc<2, M>() + (M == IX || M == PCIX ? 2 : 0); }
 
-} // namespace
+}  // namespace
 
 void reg_move() {
     for_sizes([&](auto s) {
@@ -247,4 +247,4 @@ void reg_move() {
     });
 }
 
-} // namespace m68ki
+}  // namespace m68ki

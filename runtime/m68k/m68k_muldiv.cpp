@@ -6,7 +6,7 @@
 namespace m68ki {
 namespace {
 
-constexpr int DIVU_BASE = 140, DIVS_BASE = 158; // table entries: the worst case
+constexpr int DIVU_BASE = 140, DIVS_BASE = 158;  // table entries: the worst case
 
 template <int M> int op_mulu(uint32_t op, uint32_t& pc) {
     uint32_t s = read_ea<2, M>(pc, op & 7);
@@ -61,7 +61,7 @@ int divs_cycles(int32_t dividend, int16_t divisor) {
     if (dividend < 0) mc++;
     uint32_t ad = dividend < 0 ? 0u - (uint32_t)dividend : (uint32_t)dividend;
     uint32_t av = divisor < 0 ? (uint32_t)-divisor : (uint32_t)divisor;
-    if ((ad >> 15) >= av) return (mc + 2) * 2; // quotient magnitude needs 16 bits
+    if ((ad >> 15) >= av) return (mc + 2) * 2;  // quotient magnitude needs 16 bits
     uint32_t q = ad / av;
     mc += 55;
     if (divisor >= 0) mc += dividend >= 0 ? -1 : 1;
@@ -81,7 +81,7 @@ template <int M> int op_divu(uint32_t op, uint32_t& pc) {
     uint32_t q = d / s;
     if (q > 0xFFFF) {
         R->v = 1;
-        R->c = 0; // N and Z keep their values
+        R->c = 0;  // N and Z keep their values
         return extra;
     }
     uint32_t rem = d % s;
@@ -105,7 +105,7 @@ template <int M> int op_divs(uint32_t op, uint32_t& pc) {
     // representable -32768 overflows.
     if (q < -32767 || q > 32767) {
         R->v = 1;
-        R->c = 0; // N and Z keep their values
+        R->c = 0;  // N and Z keep their values
         return extra;
     }
     int64_t rem = (int64_t)d % v;
@@ -117,7 +117,7 @@ template <int M> int op_divs(uint32_t op, uint32_t& pc) {
     return extra;
 }
 
-} // namespace
+}  // namespace
 
 void reg_muldiv() {
     for_modes<M_DATA>([&](auto m) {
@@ -132,4 +132,4 @@ void reg_muldiv() {
     });
 }
 
-} // namespace m68ki
+}  // namespace m68ki

@@ -10,18 +10,18 @@
 // pointer. Its layout is that of a save state's cpu section.
 struct CpuState {
     union {
-        uint32_t r[16]; // D0-D7 then A0-A7, for the core's register fields
+        uint32_t r[16];  // D0-D7 then A0-A7, for the core's register fields
         struct {
             uint32_t d[8];
             uint32_t a[8];
         };
     };
-    uint32_t other_sp;     // the inactive stack pointer (USP in supervisor mode)
-    uint16_t sr;           // T (15), S (13) and the interrupt mask (8-10) only
-    uint8_t x, n, z, v, c; // condition codes, each 0 or 1
+    uint32_t other_sp;      // the inactive stack pointer (USP in supervisor mode)
+    uint16_t sr;            // T (15), S (13) and the interrupt mask (8-10) only
+    uint8_t x, n, z, v, c;  // condition codes, each 0 or 1
     uint32_t pc;
-    uint8_t stopped;  // STOP executed, until an interrupt starts
-    uint8_t ipl_seen; // level pending before the last instruction (frame loop)
+    uint8_t stopped;   // STOP executed, until an interrupt starts
+    uint8_t ipl_seen;  // level pending before the last instruction (frame loop)
 };
 
 inline uint16_t m68k_full_sr(const CpuState& c) {

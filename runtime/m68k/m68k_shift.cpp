@@ -100,7 +100,7 @@ template <int T, bool LEFT> void reg_kind() {
     });
 }
 
-} // namespace
+}  // namespace
 
 void reg_shift() {
     reg_kind<AS, false>();
@@ -113,4 +113,4 @@ void reg_shift() {
     reg_kind<RO, true>();
 }
 
-} // namespace m68ki
+}  // namespace m68ki

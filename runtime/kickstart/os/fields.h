@@ -127,8 +127,8 @@ constexpr uint32_t NW_LEFTEDGE = 0, NW_TOPEDGE = 2, NW_WIDTH = 4, NW_HEIGHT = 6,
                    NW_SCREEN = 30, NW_MINWIDTH = 38, NW_MINHEIGHT = 40, NW_MAXWIDTH = 42, NW_MAXHEIGHT = 44,
                    NW_TYPE = 46;
 // InputEvent (22 bytes).
-constexpr uint32_t IE_NEXTEVENT = 0, IE_CLASS = 4, IE_SUBCLASS = 5, IE_CODE = 6, IE_QUALIFIER = 8, IE_X = 10,
-                   IE_Y = 12, IE_TIMESTAMP = 14, IE_SIZE = 22;
+constexpr uint32_t IE_NEXTEVENT = 0, IE_CLASS = 4, IE_SUBCLASS = 5, IE_CODE = 6, IE_QUALIFIER = 8, IE_X = 10, IE_Y = 12,
+                   IE_TIMESTAMP = 14, IE_SIZE = 22;
 constexpr uint32_t TV_SECS = 0, TV_MICRO = 4;  // a timeval, as in ie_TimeStamp
 // IntuiMessage (52 bytes) after its Message.
 constexpr uint32_t IM_CLASS = 20, IM_CODE = 24, IM_QUALIFIER = 26, IM_IADDRESS = 28, IM_MOUSEX = 32,
@@ -172,6 +172,5 @@ constexpr uint32_t FL_LINK = 0, FL_KEY = 4, FL_ACCESS = 8, FL_TASK = 12, FL_VOLU
 // DeviceList (44 bytes, the BSTR name allocated after it).
 constexpr uint32_t DL_NEXT = 0, DL_TYPE = 4, DL_TASK = 8, DL_LOCK = 12, DL_NAME = 40, DL_SIZE = 44;
 // FileInfoBlock: FIB_SIZE is fib_Size, the file's length; the block itself is FIB_BYTES long.
-constexpr uint32_t FIB_DISKKEY = 0, FIB_DIRENTRYTYPE = 4, FIB_FILENAME = 8, FIB_PROTECTION = 116,
-                   FIB_ENTRYTYPE = 120, FIB_SIZE = 124, FIB_NUMBLOCKS = 128, FIB_DATE = 132, FIB_COMMENT = 144,
-                   FIB_BYTES = 260;
+constexpr uint32_t FIB_DISKKEY = 0, FIB_DIRENTRYTYPE = 4, FIB_FILENAME = 8, FIB_PROTECTION = 116, FIB_ENTRYTYPE = 120,
+                   FIB_SIZE = 124, FIB_NUMBLOCKS = 128, FIB_DATE = 132, FIB_COMMENT = 144, FIB_BYTES = 260;
