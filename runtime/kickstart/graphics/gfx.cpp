@@ -105,15 +105,15 @@ void hle_gfx_build(Machine* m) {
     static const uint16_t blank[4] = {0xFE00, 0xFF00, 0x0000, 0x0000};
     for (int i = 0; i < 4; i++) hle_w16(m, 0x478 + 2 * uint32_t(i), blank[i]);
     hle_w32(m, g + GFX_COPINIT, GFX_COPINIT_LIST);
-    hle_w16(m, g + 206, 4);          // DisplayFlags: PAL
-    hle_w16(m, g + 212, 311);        // MaxDisplayRow
-    hle_w16(m, g + 214, 465);        // MaxDisplayColumn
-    hle_w16(m, g + 216, 256);        // NormalDisplayRows
-    hle_w16(m, g + 218, 640);        // NormalDisplayColumns
-    hle_w16(m, g + 220, 1226);       // NormalDPMX
-    hle_w16(m, g + 222, 1299);       // NormalDPMY
-    hle_w16(m, g + 232, 0x3F9D);     // MicrosPerLine
-    hle_w16(m, g + 234, 48);         // MinDisplayColumn
+    hle_w16(m, g + GFX_DISPLAYFLAGS, 4);  // PAL
+    hle_w16(m, g + GFX_MAXDISPLAYROW, 311);
+    hle_w16(m, g + GFX_MAXDISPLAYCOLUMN, 465);
+    hle_w16(m, g + GFX_NORMALDISPLAYROWS, 256);
+    hle_w16(m, g + GFX_NORMALDISPLAYCOLUMNS, 640);
+    hle_w16(m, g + GFX_NORMALDPMX, 1226);
+    hle_w16(m, g + GFX_NORMALDPMY, 1299);
+    hle_w16(m, g + GFX_MICROSPERLINE, 0x3F9D);
+    hle_w16(m, g + GFX_MINDISPLAYCOLUMN, 48);
     hle_w32(m, custom_address(COP1LCH), GFX_COPINIT_LIST);
 }
 

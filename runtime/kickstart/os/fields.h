@@ -67,6 +67,10 @@ constexpr uint32_t GFX_VBSRV = 74;  // the vertical-blank server's Interrupt, em
 constexpr uint32_t GFX_COPINIT = 38;
 constexpr uint32_t GFX_LOFLIST = 50;
 constexpr uint32_t GFX_SPRITE_RESERVED = 166;
+// The display's limits and rates, as a PAL machine's GfxBase holds them.
+constexpr uint32_t GFX_DISPLAYFLAGS = 206, GFX_MAXDISPLAYROW = 212, GFX_MAXDISPLAYCOLUMN = 214,
+                   GFX_NORMALDISPLAYROWS = 216, GFX_NORMALDISPLAYCOLUMNS = 218, GFX_NORMALDPMX = 220,
+                   GFX_NORMALDPMY = 222, GFX_MICROSPERLINE = 232, GFX_MINDISPLAYCOLUMN = 234;
 
 // View (18 bytes).
 constexpr uint32_t VIEW_VIEWPORT = 0, VIEW_LOFCPRLIST = 4, VIEW_DYOFFSET = 12, VIEW_DXOFFSET = 14;
