@@ -75,7 +75,8 @@ void key_start(const RenderLine& l, RenderRegs& s, bool* fetched) {
 
 bool same(const Key& k, const RenderLine& l, const RenderRegs& start, bool fetched) {
     if (k.changes != l.changes || std::memcmp(&k.start, &start, sizeof start) != 0) return false;
-    if (std::memcmp(k.change, l.change, sizeof(RenderChange) * size_t(l.changes)) != 0) return false;
+    // A line without changes may have no change list at all.
+    if (l.changes && std::memcmp(k.change, l.change, sizeof(RenderChange) * size_t(l.changes)) != 0) return false;
     if (!fetched) return k.fetch_words == 0 && k.pix_start == 0 && k.scroll_delay == 0;
     if (k.fetch_words != l.fetch_words || k.pix_start != l.pix_start || k.scroll_delay != l.scroll_delay)
         return false;
@@ -87,7 +88,7 @@ bool same(const Key& k, const RenderLine& l, const RenderRegs& start, bool fetch
 void store(Key& k, const RenderLine& l, const RenderRegs& start, bool fetched) {
     k.start = start;
     k.changes = l.changes;
-    std::memcpy(k.change, l.change, sizeof(RenderChange) * size_t(l.changes));
+    if (l.changes) std::memcpy(k.change, l.change, sizeof(RenderChange) * size_t(l.changes));
     k.fetch_words = k.pix_start = k.scroll_delay = 0;
     if (!fetched) return;
     k.fetch_words = l.fetch_words;
