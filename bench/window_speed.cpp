@@ -49,6 +49,12 @@ std::atomic<bool> started{false}, finished{false};
 uint32_t frames_done;
 uint64_t presented, levels[5], dry, pushes, padded, trimmed, queue_max, queue_min = ~0ull;
 std::vector<double> present_ms, work_ms;
+// An underrun after a present that took longer than the sound queued before
+// it is a stall no queue within its bounds could cover; the others are the
+// loop's own doing.
+uint64_t dry_stalled, stalls;
+uint32_t queued_before_present;
+int stalled_recently;
 
 std::string loadavg() {
     std::ifstream f("/proc/loadavg");
@@ -70,11 +76,18 @@ void quit() {
 }
 
 // --- soak ---
+uint64_t sent, queued_start, queued_end;
 void soak_probe() {
     // An iteration's present time is known once it has swapped: taken at
     // the start of the next.
     sdl_window_probe.before_events = [](WindowLoop* w, void*) {
-        if (started && !finished && w->presented && w->iterations) present_ms.push_back(double(w->present_ns) / 1e6);
+        if (started && !finished && w->presented && w->iterations) {
+            present_ms.push_back(double(w->present_ns) / 1e6);
+            if (w->present_ns * 48 / 1000000 > queued_before_present) {
+                stalls++;
+                stalled_recently = 2;
+            }
+        }
     };
     sdl_window_probe.before_frame = [](WindowLoop* w, void*) {
         if (!sdl_booted || finished) return;
@@ -83,12 +96,20 @@ void soak_probe() {
             started = true;
             t_start = sdl_pacing_now();
             frame_start = machine.frame_count;
+            queued_start = sdl_stereo_queued(&w->audio);
             return;
         }
         uint32_t q = sdl_stereo_queued(&w->audio);
         dry += q == 0;
+        dry_stalled += q == 0 && stalled_recently > 0;
+        if (q == 0)
+            std::fprintf(stderr, "underrun at %.1f s: last present %.1f ms, %.1f ms queued before it, every %d%s\n",
+                         double(sdl_pacing_now() - t_start) / 1e9, double(w->present_ns) / 1e6,
+                         double(queued_before_present) / 48.0, w->skip.level, w->skip.level == 1 ? "" : " frames");
+        if (stalled_recently > 0) stalled_recently--;
         queue_min = std::min<uint64_t>(queue_min, q);
     };
+    sdl_window_probe.after_frame = [](WindowLoop* w, void*) { queued_before_present = sdl_stereo_queued(&w->audio); };
     sdl_window_probe.after_draw = [](WindowLoop* w, void*) {
         if (!started || finished) return;
         presented += w->presented;
@@ -97,11 +118,13 @@ void soak_probe() {
         pushes++;
         padded += w->push.padded;
         trimmed += w->push.trimmed;
+        sent += w->push.sent;
         queue_max = std::max<uint64_t>(queue_max, sdl_stereo_queued(&w->audio));
         if (sdl_pacing_now() - t_start >= uint64_t(seconds * 1e9)) {
             finished = true;
             t_end = sdl_pacing_now();
             frames_done = machine.frame_count - frame_start;
+            queued_end = sdl_stereo_queued(&w->audio);
             quit();
         }
     };
@@ -121,6 +144,11 @@ void soak_report() {
                 "padded %.1f ms, trimmed %.1f ms in all\n",
                 (unsigned long long)dry, (unsigned long long)pushes, double(queue_min) / 48.0,
                 double(queue_max) / 48.0, double(padded) / 48.0, double(trimmed) / 48.0);
+    double consumed = double(queued_start + sent + padded - queued_end) / 48000.0;
+    std::printf("the device consumed %.2f s of sound in %.2f s\n", consumed, s);
+    std::printf("presents longer than the sound queued before them: %llu; underruns after one: %llu, others: "
+                "%llu\n",
+                (unsigned long long)stalls, (unsigned long long)dry_stalled, (unsigned long long)(dry - dry_stalled));
 }
 
 // --- fast ---
@@ -282,7 +310,13 @@ int main(int argc, char** argv) {
     stop_busy = true;
     for (auto& t : threads) t.join();
     std::printf("load after: %s\n", loadavg().c_str());
-    if (mode == "soak") soak_report();
+    if (mode == "soak") {
+        soak_report();
+        // Every present's time, in order, for a closer look at the slow ones.
+        std::ofstream trace(pref + "presents.txt");
+        for (double ms : present_ms) trace << ms << "\n";
+        std::printf("present times: %spresents.txt\n", pref.c_str());
+    }
     if (mode == "fast") {
         double s = double(t_end - t_start) / 1e9, fps = double(fast_frames) / s;
         int n = speed == "as fast as possible" ? 0 : std::atoi(speed.c_str());

@@ -93,8 +93,8 @@ StereoMarks sdl_stereo_marks(uint64_t present_ns) {
     // Frames of 48 kHz in a span of nanoseconds, rounded down.
     uint64_t present = present_ns * 48 / 1000000;
     StereoMarks k = STEREO_MARKS;
-    if (present > STEREO_QUEUE_LOW + 240) {
-        k.low = uint32_t(present - 240 > 2880 ? 2880 : present - 240);
+    if (present + 240 > STEREO_QUEUE_LOW) {
+        k.low = uint32_t(present + 240 > STEREO_SKIP_LOW_MAX ? STEREO_SKIP_LOW_MAX : present + 240);
         k.refill = k.low + 480;
         k.max = k.low + 1920;
     }

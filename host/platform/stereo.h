@@ -48,10 +48,12 @@ struct StereoMarks {
 };
 constexpr StereoMarks STEREO_MARKS = {STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX, 1};
 // The bounds when a present takes present_ns: while frames are skipped the
-// queue must outlast the longest present (the next push comes after it), so
-// it is kept at least that long less 5 ms before the push that precedes a
-// present (that push adds a frame more), and the upper bound rises with it. Presents of up to 30 ms keep
-// the usual bounds.
+// next push comes only after the present, so before the push that precedes
+// one the queue is kept at least the present's length plus 5 ms (the push
+// adds a frame more, which covers the device taking a whole buffer at once
+// near the present's end), and the upper bound rises with it. Presents of up
+// to 15 ms keep the usual bounds; the lower bound stops rising at 80 ms.
+constexpr uint32_t STEREO_SKIP_LOW_MAX = 3840;
 StereoMarks sdl_stereo_marks(uint64_t present_ns);
 
 // Opens the default device (48 kHz, S16, stereo, no callback) and starts

@@ -170,8 +170,8 @@ static bool absolute_pointer(WindowLoop* w, int prev_valid, int* dx, int* dy) {
 }
 
 // One emulated frame with the host's input; -1 to go on, else the status
-// that ends the loop.
-static int emulate_frame(WindowLoop* w) {
+// that ends the loop. `capture`: the frame is kept for rewind.
+static int emulate_frame(WindowLoop* w, bool capture) {
     int prev_valid = machine.pointer_valid;
     machine.pointer_valid = 0;
     machine.pointer_dx = machine.pointer_dy = 0;
@@ -191,7 +191,7 @@ static int emulate_frame(WindowLoop* w) {
         if (r != -1) return r;
     }
     if (amiga_run_frame(&machine)) return 1;
-    rewind_capture(&sdl_rewind, &machine);
+    if (capture) rewind_capture(&sdl_rewind, &machine);
     sdl_flush_disks();
     return -1;
 }
@@ -252,11 +252,15 @@ static int run_frames(WindowLoop* w) {
     w->fast = sdl_bindings_fast() || w->fast_toggled;
     int choice = sdl_setting(SETTING_FAST_SPEED);
     w->speed = !w->fast ? 1 : choice >= 0 && choice < 4 ? sdl_fast_speeds[choice] : 4;
+    // As fast as possible, only each iteration's last frame is kept for
+    // rewind: a capture costs more than a frame, and rewinding then goes
+    // back about as fast as the game went forward.
     do {
-        int r = emulate_frame(w);
+        int r = emulate_frame(w, w->speed != 0);
         w->frames_run++;
         if (r != -1) return r;
     } while (w->speed == 0 ? sdl_pacing_now() < w->pacing.next : w->frames_run < uint32_t(w->speed));
+    if (w->speed == 0) rewind_capture(&sdl_rewind, &machine);
     w->audio.volume = sdl_setting(SETTING_VOLUME);
     if (w->speed == 1 || w->speed == 2) {
         // Before a present the queue must outlast it: the next push comes

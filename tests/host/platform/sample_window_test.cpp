@@ -129,8 +129,8 @@ TEST(SampleWindow, SpaceStartsAndFiresWithTheDefaultBindings) {
             EXPECT_TRUE(lumen(&title));
             window_title = SDL_GetWindowTitle(w->window);
         }
-        if (machine.frame_count == 124) EXPECT_TRUE(lumen(&started));
-        if (machine.frame_count == 262) EXPECT_TRUE(lumen(&fired));
+        if (machine.frame_count == 124) { EXPECT_TRUE(lumen(&started)); }
+        if (machine.frame_count == 262) { EXPECT_TRUE(lumen(&fired)); }
     };
     h.quit_after = 275;
     EXPECT_EQ(h.run(), 0);

@@ -200,18 +200,20 @@ TEST_F(Push, VolumeMuteAndTwiceAsFast) {
     EXPECT_EQ(s[2 * 400], (4 * 500 + 100 + 4 * 501 + 100) / 2) << "the pair split by the push";
 }
 
-// Before a slow present the queue must outlast it; up to 25 ms the usual
-// bounds hold, and they stop rising at 100 ms.
+// Before a slow present the queue must outlast it with a frame's push and 5
+// ms to spare; up to 15 ms the usual bounds hold, and the lower one stops
+// rising at 80 ms.
 TEST(StereoMarks, FollowTheLongestPresent) {
     const struct {
         uint64_t present_ms;
         uint32_t low, refill, max;
     } cases[] = {
         {5, STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX},
-        {25, STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX},
-        {40, 1680, 2160, 3600},
-        {70, 2880, 3360, 4800},
-        {1000, 2880, 3360, 4800},
+        {15, STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX},
+        {16, 1008, 1488, 2928},
+        {40, 2160, 2640, 4080},
+        {75, 3840, 4320, 5760},
+        {1000, 3840, 4320, 5760},
     };
     for (const auto& c : cases) {
         StereoMarks k = sdl_stereo_marks(c.present_ms * 1000000);

@@ -435,7 +435,8 @@ TEST(Window, ScheduleRestartsAfterAOneSecondFrame) {
     EXPECT_GE(next_after, stall_end) << "the schedule runs from the end of the stall";
 }
 
-TEST(Window, FastForwardRunsFramesUnpacedWithoutSound) {
+// Held at the default speed (4x): four frames an iteration, no sound.
+TEST(Window, FastForwardHeldRunsFourFramesAnIterationSilently) {
     NEED_DISPLAY();
     Harness h("fast");
     uint32_t most = 0, sent = 0;
@@ -456,7 +457,7 @@ TEST(Window, FastForwardRunsFramesUnpacedWithoutSound) {
             }
         });
     EXPECT_EQ(h.run(), 0);
-    EXPECT_GT(most, 1u);
+    EXPECT_EQ(most, 4u);
     EXPECT_EQ(sent, 0u);
 }
 
