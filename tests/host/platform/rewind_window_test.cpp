@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 
+#include "host/app/host.h"
 #include "host/config/bindings.h"
+#include "runtime/rewind.h"
 #include "tests/host/platform/harness.h"
 #include "tests/support/xvfb.h"
 
@@ -83,6 +85,32 @@ TEST(RewindWindow, BackspaceHeldRunsTheGameBackwardsInSilence) {
     bool went_back_into_fire = false;
     for (auto& [f, red] : red_at) went_back_into_fire |= red > red_at.begin()->second + 1000;
     EXPECT_TRUE(went_back_into_fire) << "the rewound stretch holds the frames with fire held";
+}
+
+// As fast as possible a capture costs more than a frame: one is kept an
+// iteration, however many frames it ran.
+TEST(RewindWindow, AsFastAsPossibleKeepsOneFrameAnIteration) {
+    NEED_DISPLAY();
+    Harness h("rewind_max");
+    int now = -1, max_iterations = 0, max_kept = 0;
+    uint32_t max_frames = 0, depth = 0;
+    probe(h, "fast_forward_speed=as fast as possible\nbind=9:fast_forward_toggle\n", [&](WindowLoop*, int n) {
+        now = n;
+        depth = rewind_depth(&sdl_rewind);
+        if (n == 10 || n == 30) push_key(SDL_SCANCODE_F, true);
+        if (n == 11 || n == 31) push_key(SDL_SCANCODE_F, false);
+        return n < 40;
+    });
+    h.after_frame = [&](WindowLoop* w, int) {
+        if (now < 12 || now >= 30 || w->speed != 0) return;
+        max_iterations++;
+        max_frames += w->frames_run;
+        max_kept += int(rewind_depth(&sdl_rewind) - depth);
+    };
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_GT(max_frames, uint32_t(4 * max_iterations)) << "frames back to back";
+    EXPECT_GT(max_iterations, 10);
+    EXPECT_EQ(max_kept, max_iterations);
 }
 
 // The iterations from each fire press to the first presented picture with
