@@ -43,8 +43,6 @@ static uint64_t median(const uint64_t* v, int n) {
 
 uint64_t sdl_skip_present_cost(const FrameSkip* s) { return median(s->present, s->presents); }
 
-uint64_t sdl_skip_present_worst(const FrameSkip* s) { return s->peak; }
-
 static bool fits(int n, uint64_t work, uint64_t present, uint64_t budget) {
     return uint64_t(n) * work + present <= uint64_t(n) * budget;
 }
@@ -58,7 +56,6 @@ int sdl_skip_record(FrameSkip* s, uint64_t work_ns, bool presented, uint64_t pre
     std::copy_backward(s->present, s->present + SKIP_WINDOW - 1, s->present + SKIP_WINDOW);
     s->present[0] = present_ns;
     s->presents = std::min(s->presents + 1, SKIP_WINDOW);
-    s->peak = std::max(present_ns, s->peak - s->peak / 64);
     if (s->presents < SKIP_MIN_PRESENTS) return 0;
 
     uint64_t work = median(s->work, s->works), present = median(s->present, s->presents);

@@ -18,7 +18,6 @@ struct FrameSkip {
     int presents, works;          // entries filled (at most SKIP_WINDOW)
     int roomy;                    // presents in a row with room for a lower level
     int engaged;                  // the level has been above 1 in this run
-    uint64_t peak;                // the longest recent present, slowly forgotten, ns
 };
 
 // A fresh state: every frame presented until costs say otherwise.
@@ -31,7 +30,3 @@ bool sdl_skip_present(FrameSkip* s);
 int sdl_skip_record(FrameSkip* s, uint64_t work_ns, bool presented, uint64_t present_ns);
 // The typical present cost over the recent presents, ns (0 before any).
 uint64_t sdl_skip_present_cost(const FrameSkip* s);
-// The longest recent present, ns: a longer one is taken at once, and each
-// present after it forgets a 64th of it, so that the sound queue sized by
-// it holds steady rather than following every spike up and down.
-uint64_t sdl_skip_present_worst(const FrameSkip* s);

@@ -89,15 +89,14 @@ uint32_t sdl_stereo_queued(const StereoOut* out) {
 
 void sdl_stereo_skip(StereoOut* out, const Machine* m) { out->consumed = m->paula.sample_count; }
 
-StereoMarks sdl_stereo_marks(uint64_t present_ns) {
+StereoMarks sdl_stereo_marks(uint64_t present_ns, int level) {
     // Frames of 48 kHz in a span of nanoseconds, rounded down.
-    uint64_t present = present_ns * 48 / 1000000;
+    uint64_t low = present_ns * 48 / 1000000 + 720;
+    uint32_t swing = level < 1 ? 1920 : level > 3 ? 3840 : uint32_t(960 * level + 960);
     StereoMarks k = STEREO_MARKS;
-    if (present + 240 > STEREO_QUEUE_LOW) {
-        k.low = uint32_t(present + 240 > STEREO_SKIP_LOW_MAX ? STEREO_SKIP_LOW_MAX : present + 240);
-        k.refill = k.low + 480;
-        k.max = k.low + 1920;
-    }
+    k.low = uint32_t(low < STEREO_QUEUE_LOW ? STEREO_QUEUE_LOW : low > STEREO_SKIP_LOW_MAX ? STEREO_SKIP_LOW_MAX : low);
+    k.refill = k.low + 480;
+    k.max = k.low + swing;
     return k;
 }
 

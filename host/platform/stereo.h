@@ -47,14 +47,18 @@ struct StereoMarks {
     int pad;
 };
 constexpr StereoMarks STEREO_MARKS = {STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX, 1};
-// The bounds when a present takes present_ns: while frames are skipped the
-// next push comes only after the present, so before the push that precedes
-// one the queue is kept at least the present's length plus 5 ms (the push
-// adds a frame more, which covers the device taking a whole buffer at once
-// near the present's end), and the upper bound rises with it. Presents of up
-// to 15 ms keep the usual bounds; the lower bound stops rising at 80 ms.
+// The bounds while every level-th frame is presented and a present
+// typically takes present_ns. The next push comes only after the present,
+// so before the push that precedes one the queue is kept at least the
+// present's length plus 15 ms (the device takes a whole buffer at once, and
+// presents vary); the lower bound stops rising at 80 ms. Between presents
+// the frames' sound arrives in bursts, a frame a period on average: the
+// upper bound leaves room for level + 1 frames above the lower one (at most
+// four), or the queue would be trimmed at the top and refilled with silence
+// at the bottom of each swing. At level 1 with presents of up to 5 ms these
+// are the usual bounds.
 constexpr uint32_t STEREO_SKIP_LOW_MAX = 3840;
-StereoMarks sdl_stereo_marks(uint64_t present_ns);
+StereoMarks sdl_stereo_marks(uint64_t present_ns, int level);
 
 // Opens the default device (48 kHz, S16, stereo, no callback) and starts
 // it; without one the program runs silent (device 0).

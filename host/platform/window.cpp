@@ -266,7 +266,8 @@ static int run_frames(WindowLoop* w) {
         // Before a present the queue must outlast it: the next push comes
         // after it. Between the frames whose presents are skipped it need
         // not be topped up.
-        StereoMarks marks = w->skip.level > 1 ? sdl_stereo_marks(sdl_skip_present_worst(&w->skip)) : STEREO_MARKS;
+        StereoMarks marks =
+            w->skip.level > 1 ? sdl_stereo_marks(sdl_skip_present_cost(&w->skip), w->skip.level) : STEREO_MARKS;
         marks.pad = w->skip.level == 1 || w->skip.phase == 0;
         w->push = sdl_stereo_push(&w->audio, &machine, sdl_setting(SETTING_STEREO) == 1, marks, w->speed);
     } else {

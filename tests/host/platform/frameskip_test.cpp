@@ -64,26 +64,6 @@ TEST(FrameSkip, ASingleSlowPresentSkipsNothing) {
     EXPECT_EQ(r.notes, 0);
 }
 
-// The sound queue is sized by the longest recent present: a spike counts at
-// once and is forgotten over seconds, never below the presents since.
-TEST(FrameSkip, TheWorstPresentIsForgottenSlowly) {
-    FrameSkip s;
-    sdl_skip_start(&s, 1);
-    auto present = [&](uint64_t ns, int times) {
-        for (int i = 0; i < times; i++) sdl_skip_record(&s, MS / 2, true, ns);
-    };
-    present(30 * MS, 20);
-    EXPECT_EQ(sdl_skip_present_worst(&s), 30 * MS);
-    present(100 * MS, 1);
-    EXPECT_EQ(sdl_skip_present_worst(&s), 100 * MS);
-    present(30 * MS, 20);
-    EXPECT_GT(sdl_skip_present_worst(&s), 70 * MS) << "a second later it still counts";
-    present(30 * MS, 200);
-    EXPECT_EQ(sdl_skip_present_worst(&s), 30 * MS);
-    sdl_skip_record(&s, MS / 2, false, 0);
-    EXPECT_EQ(sdl_skip_present_worst(&s), 30 * MS) << "a skipped frame forgets nothing";
-}
-
 TEST(FrameSkip, GoesBackToEveryFrameOnceThereIsRoomAndNotesOnce) {
     // Slow for 150 frames (the CRT look), then cheap (it was switched off),
     // then slow again.

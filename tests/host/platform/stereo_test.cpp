@@ -200,26 +200,28 @@ TEST_F(Push, VolumeMuteAndTwiceAsFast) {
     EXPECT_EQ(s[2 * 400], (4 * 500 + 100 + 4 * 501 + 100) / 2) << "the pair split by the push";
 }
 
-// Before a slow present the queue must outlast it with a frame's push and 5
-// ms to spare; up to 15 ms the usual bounds hold, and the lower one stops
-// rising at 80 ms.
-TEST(StereoMarks, FollowTheLongestPresent) {
+// Before a slow present the queue must outlast it with 15 ms to spare, up
+// to 80 ms; above that it has room for the frames' sound arriving in
+// bursts between presents, more the fewer are presented. Level 1 with a
+// quick present gives the usual bounds.
+TEST(StereoMarks, FollowThePresentAndTheLevel) {
     const struct {
         uint64_t present_ms;
+        int level;
         uint32_t low, refill, max;
     } cases[] = {
-        {5, STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX},
-        {15, STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX},
-        {16, 1008, 1488, 2928},
-        {40, 2160, 2640, 4080},
-        {75, 3840, 4320, 5760},
-        {1000, 3840, 4320, 5760},
+        {5, 1, STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, STEREO_QUEUE_MAX},
+        {2, 2, STEREO_QUEUE_LOW, STEREO_QUEUE_REFILL, 3840},
+        {40, 2, 2640, 3120, 5520},
+        {30, 3, 2160, 2640, 6000},
+        {70, 4, 3840, 4320, 7680},
+        {1000, 4, 3840, 4320, 7680},
     };
     for (const auto& c : cases) {
-        StereoMarks k = sdl_stereo_marks(c.present_ms * 1000000);
-        EXPECT_EQ(k.low, c.low) << c.present_ms;
-        EXPECT_EQ(k.refill, c.refill) << c.present_ms;
-        EXPECT_EQ(k.max, c.max) << c.present_ms;
+        StereoMarks k = sdl_stereo_marks(c.present_ms * 1000000, c.level);
+        EXPECT_EQ(k.low, c.low) << c.present_ms << " ms, level " << c.level;
+        EXPECT_EQ(k.refill, c.refill) << c.present_ms << " ms, level " << c.level;
+        EXPECT_EQ(k.max, c.max) << c.present_ms << " ms, level " << c.level;
     }
 }
 
