@@ -11,6 +11,10 @@
 #include "runtime/game.h"
 
 uint8_t bind_held[512];
+// Pressed since the last frame: a tap released before the frame still
+// reaches the game for that frame (events are read once an iteration, and
+// a skipped present puts frames back to back).
+uint8_t bind_tapped[512];
 
 static BindPair bind_table[BIND_MAX];
 static int bind_count = -1;
@@ -270,6 +274,7 @@ int sdl_bindings_key(int scancode, int down) {
     int c = command_of_key(scancode);
     if (c < 0 || (c >= CMD_GAME && c < sdl_command_fast())) return 0;
     bind_held[scancode] = down ? 1 : 0;
+    if (down) bind_tapped[scancode] = 1;
     return 1;
 }
 
@@ -279,14 +284,20 @@ int sdl_bindings_amiga_key(int scancode) {
     return game_def.command_table[c - CMD_GAME].amiga_code;
 }
 
-void sdl_bindings_release() { std::memset(bind_held, 0, sizeof bind_held); }
+void sdl_bindings_release() {
+    std::memset(bind_held, 0, sizeof bind_held);
+    std::memset(bind_tapped, 0, sizeof bind_tapped);
+}
+
+void sdl_bindings_frame_done() { std::memset(bind_tapped, 0, sizeof bind_tapped); }
 
 int sdl_bindings_joystick() {
     ready();
     int bits = 0;
     for (int i = 0; i < bind_count; i++) {
         const BindPair& b = bind_table[i];
-        if (b.key < BIND_PAD && b.command < CMD_GAME && bind_held[b.key]) bits |= bind_joy[b.command];
+        if (b.key < BIND_PAD && b.command < CMD_GAME && (bind_held[b.key] | bind_tapped[b.key]))
+            bits |= bind_joy[b.command];
     }
     return bits;
 }

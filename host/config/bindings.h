@@ -89,8 +89,11 @@ int sdl_bindings_key(int scancode, int down);
 int sdl_bindings_amiga_key(int scancode);
 // Drops every held key (the menu opened).
 void sdl_bindings_release();
-// The port-2 bits of the held keys.
+// The port-2 bits of the keys held, or pressed since the last frame.
 int sdl_bindings_joystick();
+// A frame has read the joystick: keys pressed and already released count no
+// more.
+void sdl_bindings_frame_done();
 // 1 while a fast-forward key is held.
 int sdl_bindings_fast();
 // 1 while a rewind key is held.

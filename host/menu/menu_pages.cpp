@@ -42,18 +42,6 @@ void pill_after(const char* text, float x) {
 
 } // namespace
 
-// The first key bound to fast forward (held), or a word when none is.
-static std::string fast_key() {
-    for (int i = 0; i < sdl_bindings_count(); i++) {
-        const BindPair* b = sdl_bindings_get(i);
-        if (b->command != sdl_command_fast()) continue;
-        char name[64];
-        sdl_bindings_name(b->key, name, sizeof name);
-        return std::string(name) + " (held)";
-    }
-    return "Fast forward";
-}
-
 void menu_page_about(MenuState* s) {
     menu_text(("This is your own copy of " + s->title + ", running natively.").c_str());
     gap();
@@ -105,8 +93,12 @@ void menu_page_about(MenuState* s) {
     key_row(s->menu_key.c_str(), "This menu. " + s->menu_key + " or Esc closes it once the game runs.", kw);
     if (s->state_keys) key_row("F5 / F9", "Quick save and quick load.", kw);
     key_row("F12", "Screenshot.", kw);
+    // One row for fast forward, whichever keys hold it.
     std::string fast = menu_doc_keys("fast_forward");
-    if (!fast.empty()) key_row(fast.c_str(), "Fast forward while held (bound on the Controls page).", kw);
+    key_row(fast.empty() ? "Fast forward" : (fast + " (held)").c_str(),
+            "Fast forward while held, at the speed the Settings page gives. The Controls page binds it, a "
+            "fast-forward toggle and mute.",
+            kw);
     key_row("Alt+Enter", "Fullscreen.", kw);
     if (s->joystick)
         key_row("Joystick", s->two_joysticks
@@ -114,8 +106,6 @@ void menu_page_about(MenuState* s) {
                                   "controller works the joystick in port 1."
                                 : "The bound keys and controllers work the joystick in port 2.", kw);
     if (s->controls) key_row("Commands", "The Controls page binds keys to the game's commands.", kw);
-    key_row(fast_key().c_str(), "Fast forward while held, at the speed the Settings page gives. The Controls page "
-                                "also binds a fast-forward toggle and mute.", kw);
 }
 
 void menu_page_disks(MenuState* s) {

@@ -182,6 +182,7 @@ static int emulate_frame(WindowLoop* w, bool capture) {
     }
     amiga_mouse(&machine, dx, dy, w->left, w->right);
     amiga_joystick(&machine, 1, sdl_bindings_joystick() | sdl_pad_joystick(1));
+    sdl_bindings_frame_done();
     if (game_def.joysticks > 1) amiga_joystick(&machine, 0, sdl_pad_joystick(0));
     int hack = game_system_cursor(&machine);
     machine.hide_pointer = hack && w->relative != 1;

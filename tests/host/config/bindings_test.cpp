@@ -96,7 +96,7 @@ TEST(Bindings, ValuesReadFromSettings) {
         std::string err = load(c.file);
         EXPECT_EQ(table(), c.table) << c.file;
         EXPECT_EQ(err.find("settings.ini: ignoring") != std::string::npos, c.reported) << c.file << err;
-        if (c.reported) EXPECT_EQ(err.find("ignoring", err.find("ignoring") + 1), std::string::npos) << "once";
+        if (c.reported) { EXPECT_EQ(err.find("ignoring", err.find("ignoring") + 1), std::string::npos) << "once"; }
     }
 }
 
@@ -158,7 +158,16 @@ TEST(Bindings, HeldKeysAndWhereOtherKeysGo) {
     EXPECT_EQ(sdl_bindings_key(SDL_SCANCODE_LCTRL, 1), 1);
     EXPECT_EQ(sdl_bindings_joystick(), 0x1C) << "the port byte cancels Left+Right later";
     EXPECT_EQ(sdl_bindings_key(SDL_SCANCODE_LEFT, 0), 1);
+    EXPECT_EQ(sdl_bindings_joystick(), 0x1C) << "released before any frame read it: a tap";
+    sdl_bindings_frame_done();
     EXPECT_EQ(sdl_bindings_joystick(), 0x18);
+    EXPECT_EQ(sdl_bindings_key(SDL_SCANCODE_LCTRL, 0), 1);
+    EXPECT_EQ(sdl_bindings_key(SDL_SCANCODE_LCTRL, 1), 1);
+    EXPECT_EQ(sdl_bindings_key(SDL_SCANCODE_LCTRL, 0), 1);
+    EXPECT_EQ(sdl_bindings_joystick(), 0x18) << "fire tapped between two frames";
+    sdl_bindings_frame_done();
+    EXPECT_EQ(sdl_bindings_joystick(), 0x08);
+    EXPECT_EQ(sdl_bindings_key(SDL_SCANCODE_LCTRL, 1), 1);
     EXPECT_EQ(sdl_bindings_fast(), 0);
     EXPECT_EQ(sdl_bindings_key(SDL_SCANCODE_GRAVE, 1), 1);
     EXPECT_EQ(sdl_bindings_fast(), 1);
