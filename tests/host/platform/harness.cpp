@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "host/media/disks.h"
@@ -156,4 +157,38 @@ std::string slurp(const std::string& path) {
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+void run_probe(Harness& h, const std::string& disk, std::function<bool(WindowLoop*, int)> step,
+               std::function<void(WindowLoop*, int)> after) {
+    auto started = std::make_shared<int>(-1);
+    h.args.insert(h.args.begin(), disk);
+    h.before_events = [started, step](WindowLoop* w, int n) {
+        if (*started < 0 && probe_count() > 2) *started = n;
+        if (*started < 0) {
+            if (n > PROBE_BOOT_LIMIT) push_quit();
+            return;
+        }
+        if (!step(w, n - *started)) push_quit();
+    };
+    if (after)
+        h.after_frame = [started, after](WindowLoop* w, int n) {
+            if (*started >= 0) after(w, n - *started);
+        };
+}
+
+std::vector<int16_t> read_samples(const std::string& path) {
+    std::string raw = slurp(path);
+    std::vector<int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    return samples;
+}
+
+std::vector<int16_t> sounding(const std::vector<int16_t>& samples) {
+    std::vector<int16_t> out;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2)
+        if (samples[i] || samples[i + 1]) out.insert(out.end(), {samples[i], samples[i + 1]});
+    return out;
 }

@@ -53,3 +53,19 @@ ProbeRecord probe_record(uint32_t index);
 uint16_t joy_word(int bits);
 
 std::string slurp(const std::string& path);
+void write_text(const std::string& path, const std::string& text);
+
+// Iterations until the joyprobe records frames (boot, CLI, LoadSeg).
+constexpr int PROBE_BOOT_LIMIT = 400;
+// Runs the probe program on `disk` until it records frames, then hands each
+// iteration to `step` (before the events) and, when given, to `after` (after
+// the frame) with its number counted from there; quits when step returns
+// false, or when the probe never starts.
+void run_probe(Harness& h, const std::string& disk, std::function<bool(WindowLoop*, int)> step,
+               std::function<void(WindowLoop*, int)> after = nullptr);
+
+// Interleaved stereo samples as SDL's disk driver wrote them to a file.
+std::vector<int16_t> read_samples(const std::string& path);
+// The stereo frames that are not silent, in order: what was sent and what
+// played compare once the device's and the queue's padding is left out.
+std::vector<int16_t> sounding(const std::vector<int16_t>& samples);

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int BOOT_LIMIT = 400;
-
 // Pixels of the frame buffer that are pure red: the first band adds
 // thousands while fire is held.
 int red_pixels() {
@@ -34,16 +32,7 @@ void probe(Harness& h, const std::string& settings, std::function<bool(WindowLoo
            const char* disk = JOYPROBE) {
     std::ofstream(h.pref + "settings.ini") << "frame_skip=off\nwelcome=0\n" << settings;
     h.no_overlays = true;
-    h.args = {disk};
-    auto started = std::make_shared<int>(-1);
-    h.before_events = [started, step](WindowLoop* w, int n) {
-        if (*started < 0 && probe_count() > 2) *started = n;
-        if (*started < 0) {
-            if (n > BOOT_LIMIT) push_quit();
-            return;
-        }
-        if (!step(w, n - *started)) push_quit();
-    };
+    run_probe(h, disk, step);
 }
 
 TEST(RewindWindow, BackspaceHeldRunsTheGameBackwardsInSilence) {

@@ -21,26 +21,6 @@
 
 namespace {
 
-constexpr int BOOT_LIMIT = 400;
-
-void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Runs the joyprobe until it records frames, then calls step with the
-// iteration counted from there (before the events); quits when it returns
-// false.
-void run_probe(Harness& h, std::function<bool(WindowLoop*, int)> step) {
-    auto started = std::make_shared<int>(-1);
-    h.args.insert(h.args.begin(), JOYPROBE);
-    h.before_events = [started, step](WindowLoop* w, int n) {
-        if (*started < 0 && probe_count() > 2) *started = n;
-        if (*started < 0) {
-            if (n > BOOT_LIMIT) push_quit();
-            return;
-        }
-        if (!step(w, n - *started)) push_quit();
-    };
-}
-
 // Fire held or not in the joyprobe's record of the last frame.
 bool fire_in_last_frame() { return !(probe_record(probe_count() - 1).pra & 0x80); }
 
@@ -55,7 +35,7 @@ void slow_presents(bool skip) {
     int now = -1, skipped = 0, toggled_unshown = 0, input_ok = 0, ran_every = 1;
     bool fire = false;
     h.after_picture = [](WindowLoop*, int) { SDL_Delay(45); };
-    run_probe(h, [&](WindowLoop*, int k) {
+    run_probe(h, JOYPROBE, [&](WindowLoop*, int k) {
         now = k;
         // Fire pressed and released every other iteration.
         if (k >= 30 && k < 60) {
@@ -134,7 +114,7 @@ TEST(WindowSpeed, FastForwardAtTwiceSoundsAndShowsItsSpeedAndMuteSilences) {
     uint32_t compressed = 0;
     size_t sent_at_33 = 0;
     std::vector<int16_t> sent;
-    run_probe(h, [&](WindowLoop*, int k) {
+    run_probe(h, JOYPROBE, [&](WindowLoop*, int k) {
         now = k;
         if (k == 2 || k == 30) push_key(SDL_SCANCODE_F, true);
         if (k == 3 || k == 31) push_key(SDL_SCANCODE_F, false);
@@ -179,20 +159,11 @@ TEST(WindowSpeed, FastForwardAtTwiceSoundsAndShowsItsSpeedAndMuteSilences) {
     // device could not take in time.
     EXPECT_GT(compressed, 0u);
 
-    std::string raw = slurp(file);
-    std::vector<int16_t> played(raw.size() / 2);
-    std::memcpy(played.data(), raw.data(), played.size() * 2);
-    auto strip = [](const std::vector<int16_t>& v) {
-        std::vector<int16_t> out;
-        for (size_t i = 0; i + 1 < v.size(); i += 2)
-            if (v[i] || v[i + 1]) out.insert(out.end(), {v[i], v[i + 1]});
-        return out;
-    };
-    std::vector<int16_t> want = strip(sent), got = strip(played);
+    std::vector<int16_t> want = sounding(sent), got = sounding(read_samples(file));
     // The device stops with the window; muted, the end is silent, and all
     // the sound up to a little after fast forward has played by then.
     ASSERT_LE(got.size(), want.size());
-    ASSERT_GE(got.size(), strip(std::vector<int16_t>(sent.begin(), sent.begin() + long(sent_at_33))).size());
+    ASSERT_GE(got.size(), sounding(std::vector<int16_t>(sent.begin(), sent.begin() + long(sent_at_33))).size());
     size_t first_bad = got.size();
     for (size_t i = 0; i < got.size() && first_bad == got.size(); i++)
         if (got[i] != want[i]) first_bad = i;

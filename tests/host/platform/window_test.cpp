@@ -24,14 +24,6 @@
 
 namespace {
 
-// Iterations until the joyprobe records frames (boot, CLI, LoadSeg).
-constexpr int BOOT_LIMIT = 400;
-
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
 // The plain picture at a whole scale n is the frame buffer's view, each
 // low-resolution pixel n x n (frame pixels are half-size, so texel
 // (2x, 2y) stands for pixel (x, y) of a low-resolution picture).
@@ -63,7 +55,7 @@ TEST(Window, PlainPictureIsTheFrameAndKeepsItsScaleWhenResized) {
     h.after_picture = [&](WindowLoop* w, int n) {
         if (started < 0 && probe_count() > 5) started = n;
         if (started < 0) {
-            if (n > BOOT_LIMIT) push_quit();
+            if (n > PROBE_BOOT_LIMIT) push_quit();
             return;
         }
         int W, H;
@@ -104,26 +96,6 @@ TEST(Window, PlainPictureIsTheFrameAndKeepsItsScaleWhenResized) {
     };
     EXPECT_EQ(h.run(), 0);
     EXPECT_EQ(checked, 2);
-}
-
-// Runs the joyprobe until it records frames, then hands each iteration to
-// `step` with its number counted from there; quits when step returns false.
-void run_probe(Harness& h, std::function<bool(WindowLoop*, int)> step,
-               std::function<void(WindowLoop*, int)> after = nullptr) {
-    auto started = std::make_shared<int>(-1);
-    h.args.insert(h.args.begin(), JOYPROBE);
-    h.before_events = [started, step](WindowLoop* w, int n) {
-        if (*started < 0 && probe_count() > 2) *started = n;
-        if (*started < 0) {
-            if (n > BOOT_LIMIT) push_quit();
-            return;
-        }
-        if (!step(w, n - *started)) push_quit();
-    };
-    if (after)
-        h.after_frame = [started, after](WindowLoop* w, int n) {
-            if (*started >= 0) after(w, n - *started);
-        };
 }
 
 // The CRT look worked out in double precision for the window pixel (x, y)
@@ -182,7 +154,7 @@ TEST(Window, CrtPictureIsBrightCurvedAndMasked) {
     Harness h("crt");
     write_text(h.pref + "settings.ini", "crt=1\n");
     bool checked = false;
-    run_probe(h, [&](WindowLoop*, int k) { return k < 3; });
+    run_probe(h, JOYPROBE, [&](WindowLoop*, int k) { return k < 3; });
     h.after_picture = [&](WindowLoop* w, int) {
         if (checked || probe_count() < 4) return;
         checked = true;
@@ -272,7 +244,7 @@ TEST(Window, CrtSettingDrawsThePlainPictureWhenItsProgramFails) {
     sdl_video_shaders[0].text = "this is not a shader";
     sdl_video_shaders[0].length = 20;
     bool checked = false;
-    run_probe(h, [&](WindowLoop*, int k) { return k < 2; });
+    run_probe(h, JOYPROBE, [&](WindowLoop*, int k) { return k < 2; });
     h.after_picture = [&](WindowLoop* w, int) {
         if (checked || probe_count() < 3) return;
         checked = true;
@@ -338,7 +310,7 @@ TEST(Window, GamepadsAndBoundKeysReachPortTwoFrameByFrame) {
     uint32_t count_before = 0;
     bool attached = false;
     run_probe(
-        h,
+        h, JOYPROBE,
         [&](WindowLoop*, int k) {
             if (!attached) {
                 attach(0);
@@ -371,14 +343,23 @@ TEST(Window, KeysReservedRepeatedAndPausedByTheMenu) {
     int cur = -1, queue_end = 0;
     std::map<int, int> added; // Amiga key events queued by each step's host events
     auto queued = [] { return (machine.key_tail - machine.key_head + 64) % 64; };
-    run_probe(h, [&](WindowLoop*, int k) {
+    run_probe(h, JOYPROBE, [&](WindowLoop*, int k) {
         cur = k;
         switch (k) {
         case 0: push_key(SDL_SCANCODE_A, true); break;
         case 1: push_key(SDL_SCANCODE_A, true, 0, true); break; // a repeat
-        case 2: push_key(SDL_SCANCODE_A, false); push_key(SDL_SCANCODE_F5, true); break;
-        case 3: push_key(SDL_SCANCODE_F5, false); push_key(SDL_SCANCODE_F1, true); break; // the menu
-        case 4: frame_at_open = machine.frame_count; push_key(SDL_SCANCODE_F1, false); break;
+        case 2:
+            push_key(SDL_SCANCODE_A, false);
+            push_key(SDL_SCANCODE_F5, true);
+            break;
+        case 3:
+            push_key(SDL_SCANCODE_F5, false);
+            push_key(SDL_SCANCODE_F1, true);
+            break;  // the menu
+        case 4:
+            frame_at_open = machine.frame_count;
+            push_key(SDL_SCANCODE_F1, false);
+            break;
         case 5: push_key(SDL_SCANCODE_RETURN, true, KMOD_LALT); break; // with the menu open
         case 6: push_key(SDL_SCANCODE_RETURN, false); break;
         case 8:
@@ -417,7 +398,7 @@ TEST(Window, ScheduleRestartsAfterAOneSecondFrame) {
     Harness h("restart");
     uint32_t restarts_before = 0, restarts_after = 0;
     uint64_t stall_end = 0, next_after = 0;
-    run_probe(h, [&](WindowLoop* w, int k) {
+    run_probe(h, JOYPROBE, [&](WindowLoop* w, int k) {
         if (k == 1) {
             restarts_before = w->pacing.restarts;
             SDL_Delay(1000);
@@ -441,7 +422,7 @@ TEST(Window, FastForwardHeldRunsFourFramesAnIterationSilently) {
     Harness h("fast");
     uint32_t most = 0, sent = 0;
     run_probe(
-        h,
+        h, JOYPROBE,
         [&](WindowLoop*, int k) {
             if (k == 1) push_key(SDL_SCANCODE_GRAVE, true);
             if (k == 6) push_key(SDL_SCANCODE_GRAVE, false);
@@ -468,7 +449,7 @@ TEST(Window, BadDropsAreReportedAndTheGameRunsOn) {
     write_text(h.pref + "other.sav", std::string("NVSTATE\0", 8) + std::string(100, 'x'));
     std::vector<std::string> drops = {h.pref, h.pref + "broken.adz", h.pref + "other.sav"};
     uint32_t frames = 0;
-    run_probe(h, [&](WindowLoop*, int k) {
+    run_probe(h, JOYPROBE, [&](WindowLoop*, int k) {
         if (k < 3) {
             SDL_Event e = {};
             e.type = SDL_DROPFILE;
@@ -514,7 +495,7 @@ TEST(Window, SettingsFromAnotherVersionAndTheRememberedDiskStartTheGame) {
             push_key(SDL_SCANCODE_RETURN, true, KMOD_LALT); // a change, so the file is saved
         }
         if (booted && ++booted > 4) push_quit();
-        if (n > BOOT_LIMIT) push_quit();
+        if (n > PROBE_BOOT_LIMIT) push_quit();
     };
     testing::internal::CaptureStderr();
     EXPECT_EQ(h.run(), 0);
@@ -555,7 +536,7 @@ void capture(const char* stereo, bool modern) {
             out[c] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
         }
     };
-    run_probe(h, [&](WindowLoop*, int k) { return k < 100; });
+    run_probe(h, JOYPROBE, [&](WindowLoop*, int k) { return k < 100; });
     h.after_frame = [&](WindowLoop* w, int) {
             for (uint32_t i = 0; i < w->push.padded; i++) sent.insert(sent.end(), {0, 0});
             uint32_t from = w->audio.consumed - w->push.sent;
@@ -568,16 +549,7 @@ void capture(const char* stereo, bool modern) {
         };
     EXPECT_EQ(h.run(), 0);
     unsetenv("SDL_DISKAUDIOFILE");
-    std::string raw = slurp(file);
-    std::vector<int16_t> played(raw.size() / 2);
-    std::memcpy(played.data(), raw.data(), played.size() * 2);
-    auto strip = [](const std::vector<int16_t>& s) {
-        std::vector<int16_t> out;
-        for (size_t i = 0; i + 1 < s.size(); i += 2)
-            if (s[i] || s[i + 1]) out.insert(out.end(), {s[i], s[i + 1]});
-        return out;
-    };
-    std::vector<int16_t> want = strip(sent), got = strip(played);
+    std::vector<int16_t> want = sounding(sent), got = sounding(read_samples(file));
     ASSERT_GT(want.size(), 2u * 48000) << "the joyprobe plays for more than a second";
     // The device stops with the window: the end of the queue may not play.
     ASSERT_GT(got.size(), want.size() / 2);
